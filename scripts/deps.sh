@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev nlohmann-json3-dev libgtest-dev libgmock-dev
   libbenchmark-dev libjpeg62-turbo-dev fonts-materialdesignicons-webfont fonts-noto-color-emoji
-  fonts-comfortaa fonts-dejavu-core xdg-user-dirs)
+  fonts-comfortaa fonts-dejavu-core fonts-inter xdg-user-dirs)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
