@@ -78,6 +78,31 @@ QFont textFont(double size, int weight, bool rounded) {
     return font;
 }
 
+int cssWeight(FontWeight weight) {
+    switch (weight) {
+        case FontWeight::ultraLight: return 100;
+        case FontWeight::thin: return 200;
+        case FontWeight::light: return 300;
+        case FontWeight::regular: return 400;
+        case FontWeight::medium: return 500;
+        case FontWeight::semibold: return 600;
+        case FontWeight::bold: return 700;
+        case FontWeight::heavy: return 800;
+        case FontWeight::black: return 900;
+    }
+    return 400;
+}
+
+QFont qtFont(const Font& font) {
+    QFont f = textFont(font.size(), cssWeight(font.weight()), font.design() == FontDesign::rounded);
+    if (font.design() == FontDesign::monospaced || font.design() == FontDesign::serif) {
+        QStringList families{font.design() == FontDesign::monospaced ? "DejaVu Sans Mono" : "DejaVu Serif"};
+        if (!loadFonts().emoji.isEmpty()) families << loadFonts().emoji;
+        f.setFamilies(families);
+    }
+    return f;
+}
+
 QFont symbolFont(double size) {
     QFont font;
     font.setFamilies({loadFonts().symbols});

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QString>
 
+#include "ui/style.h"
+
 namespace orvane::ui::qt {
 
 struct FontFamilies {
@@ -26,7 +28,15 @@ const FontFamilies& loadFonts();
 // Hinting is off so that widths scale linearly with the device pixel ratio.
 QFont textFont(double size, int weight = 400, bool rounded = false);
 
-// The icon font at `size` points.
+// The font of a ui::Font value: weight, size and the rounded design.
+QFont qtFont(const Font& font);
+int cssWeight(FontWeight weight);
+
+// Symbols are drawn with the icon font's em box at this multiple of the text
+// size, so that the icon's ink matches the height of the text beside it.
+inline constexpr double kSymbolScale = 1.2;
+
+// The icon font at `size` points (the em box is `size` high).
 QFont symbolFont(double size);
 
 }  // namespace orvane::ui::qt
