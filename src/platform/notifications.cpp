@@ -1,0 +1,535 @@
+#include "platform/notifications.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/dispatch.h"
+
+namespace orvane::platform {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// ---- presenter ----
+
+namespace {
+std::mutex gPresenterMutex;
+std::shared_ptr<NotificationPermissionPresenter> gPresenter;
+}  // namespace
+
+void setNotificationPermissionPresenter(std::shared_ptr<NotificationPermissionPresenter> presenter) {
+    std::lock_guard lock(gPresenterMutex);
+    gPresenter = std::move(presenter);
+}
+
+std::shared_ptr<NotificationPermissionPresenter> notificationPermissionPresenter() {
+    std::lock_guard lock(gPresenterMutex);
+    return gPresenter;
+}
+
+fs::path defaultDataDirectory() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+        return fs::path(xdg) / "orvane";
+    }
+    fs::path home;
+    if (const char* h = std::getenv("HOME"); h != nullptr && h[0] == '/') {
+        home = h;
+    } else {
+        passwd entry{};
+        passwd* found = nullptr;
+        char buffer[4096];
+        if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
+            found->pw_dir != nullptr) {
+            home = found->pw_dir;
+        }
+    }
+    return home / ".local" / "share" / "orvane";
+}
+
+// ---- SerialWorker ----
+
+SerialWorker::SerialWorker() : thread_([this] { run(); }) {}
+
+SerialWorker::~SerialWorker() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void SerialWorker::post(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+}
+
+void SerialWorker::drain() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return tasks_.empty() && !busy_; });
+}
+
+void SerialWorker::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+        if (tasks_.empty()) {
+            if (stopping_) return;
+            continue;
+        }
+        auto task = std::move(tasks_.front());
+        tasks_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        task();
+        task = nullptr;
+        lock.lock();
+        busy_ = false;
+        if (tasks_.empty()) idle_.notify_all();
+    }
+}
+
+// ---- files ----
+
+namespace {
+
+std::string errnoText(int error) { return std::strerror(error); }
+
+// Writes `text` to `path` through a temporary file in the same folder, synced and renamed
+// over the old file, mode 0600. The folder is created (0700) when missing.
+// Returns the reason on failure; the old file is then left as it was.
+std::optional<std::string> writeAtomically(const fs::path& path, const std::string& text) {
+    std::error_code ec;
+    const fs::path dir = path.parent_path();
+    if (!fs::exists(dir, ec)) {
+        fs::create_directories(dir, ec);
+        if (ec) return "cannot create " + dir.string() + ": " + ec.message();
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+    std::string tmpl = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    const int fd = mkstemp(tmpl.data());
+    if (fd < 0) return "cannot create a file in " + dir.string() + ": " + errnoText(errno);
+    auto fail = [&](const std::string& what) {
+        const int saved = errno;
+        close(fd);
+        unlink(tmpl.c_str());
+        return std::optional<std::string>(what + ": " + errnoText(saved));
+    };
+    if (fchmod(fd, 0600) != 0) return fail("cannot set the mode of " + tmpl);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail("cannot write " + tmpl);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (fsync(fd) != 0) return fail("cannot sync " + tmpl);
+    if (close(fd) != 0) {
+        const int saved = errno;
+        unlink(tmpl.c_str());
+        return "cannot close " + tmpl + ": " + errnoText(saved);
+    }
+    if (rename(tmpl.c_str(), path.c_str()) != 0) {
+        const int saved = errno;
+        unlink(tmpl.c_str());
+        return "cannot replace " + path.string() + ": " + errnoText(saved);
+    }
+    if (const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+    }
+    return std::nullopt;
+}
+
+enum class ReadResult { missing, ok, unreadable };
+
+ReadResult readFile(const fs::path& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::error_code ec;
+        return fs::exists(path, ec) ? ReadResult::unreadable : ReadResult::missing;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) return ReadResult::unreadable;
+    out = buffer.str();
+    return ReadResult::ok;
+}
+
+// Renames a file that cannot be read as expected to <name>.corrupt-<UTC timestamp>,
+// never replacing an earlier one. Returns whether the file is out of the way.
+bool moveAside(const fs::path& path, const char* why) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    fs::path target = path;
+    target += std::string(".corrupt-") + stamp;
+    std::error_code ec;
+    for (int n = 1; fs::exists(target, ec) && n < 1000; ++n) {
+        target = path;
+        target += std::string(".corrupt-") + stamp + "-" + std::to_string(n);
+    }
+    if (std::rename(path.c_str(), target.c_str()) != 0) {
+        std::fprintf(stderr, "orvane: %s is %s and could not be moved aside (%s); leaving it untouched\n",
+                     path.c_str(), why, errnoText(errno).c_str());
+        return false;
+    }
+    std::fprintf(stderr, "orvane: %s is %s; moved it to %s\n", path.c_str(), why, target.c_str());
+    return true;
+}
+
+json toJson(const NotificationRequest& r) {
+    return json{{"identifier", r.identifier},
+                {"title", r.title},
+                {"body", r.body},
+                {"defaultSound", r.defaultSound},
+                {"badge", r.badge},
+                {"trigger",
+                 {{"year", r.trigger.year},
+                  {"month", r.trigger.month},
+                  {"day", r.trigger.day},
+                  {"hour", r.trigger.hour},
+                  {"minute", r.trigger.minute},
+                  {"repeats", r.trigger.repeats}}}};
+}
+
+template <class T>
+T field(const json& object, const char* key) {
+    const json& value = object.at(key);
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!value.is_boolean()) throw std::invalid_argument(key);
+    } else if constexpr (std::is_integral_v<T>) {
+        if (!value.is_number_integer()) throw std::invalid_argument(key);
+    } else {
+        if (!value.is_string()) throw std::invalid_argument(key);
+    }
+    return value.get<T>();
+}
+
+NotificationRequest requestFromJson(const json& j) {
+    NotificationRequest r;
+    r.identifier = field<std::string>(j, "identifier");
+    r.title = field<std::string>(j, "title");
+    r.body = field<std::string>(j, "body");
+    r.defaultSound = field<bool>(j, "defaultSound");
+    r.badge = field<std::int64_t>(j, "badge");
+    const json& t = j.at("trigger");
+    r.trigger.year = field<int>(t, "year");
+    r.trigger.month = field<int>(t, "month");
+    r.trigger.day = field<int>(t, "day");
+    r.trigger.hour = field<int>(t, "hour");
+    r.trigger.minute = field<int>(t, "minute");
+    r.trigger.repeats = field<bool>(t, "repeats");
+    return r;
+}
+
+constexpr const char* kPermissionKey = "notifications";
+
+// Reads, changes and rewrites permissions.json while holding a lock on a file beside it,
+// so other parts of the platform keeping their answers there lose nothing.
+std::optional<std::string> rememberPermission(const fs::path& dir, bool granted) {
+    std::error_code ec;
+    if (!fs::exists(dir, ec)) {
+        fs::create_directories(dir, ec);
+        if (ec) return "cannot create " + dir.string() + ": " + ec.message();
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
+    }
+    const fs::path path = dir / "permissions.json";
+    const fs::path lockPath = dir / "permissions.json.lock";
+    const int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd < 0) return "cannot open " + lockPath.string() + ": " + errnoText(errno);
+    while (flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    json answers = json::object();
+    std::string text;
+    std::optional<std::string> result;
+    switch (readFile(path, text)) {
+        case ReadResult::missing: break;
+        case ReadResult::unreadable: result = "cannot read " + path.string(); break;
+        case ReadResult::ok: {
+            json parsed = json::parse(text, nullptr, false);
+            if (!parsed.is_discarded() && parsed.is_object()) {
+                answers = std::move(parsed);
+            } else if (!moveAside(path, "not a permissions file")) {
+                result = "cannot move aside " + path.string();
+            }
+            break;
+        }
+    }
+    if (!result) {
+        answers[kPermissionKey] = granted ? "allowed" : "denied";
+        result = writeAtomically(path, answers.dump(2) + "\n");
+    }
+    flock(lockFd, LOCK_UN);
+    close(lockFd);
+    return result;
+}
+
+std::optional<bool> rememberedPermission(const fs::path& dir) {
+    std::string text;
+    if (readFile(dir / "permissions.json", text) != ReadResult::ok) return std::nullopt;
+    json parsed = json::parse(text, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    auto it = parsed.find(kPermissionKey);
+    if (it == parsed.end() || !it->is_string()) return std::nullopt;
+    if (*it == "allowed") return true;
+    if (*it == "denied") return false;
+    return std::nullopt;
+}
+
+}  // namespace
+
+// ---- LocalNotificationCenter ----
+
+struct LocalNotificationCenter::State {
+    fs::path directory;
+    fs::path file;
+    std::mutex mutex;
+    std::vector<NotificationRequest> pending;
+    bool writable = true;  // false when an unreadable file is still in the way
+    // Completions waiting for the permission prompt's answer.
+    std::vector<AuthorizationCompletion> waiting;
+
+    std::optional<std::string> persist() {
+        if (!writable) return file.string() + " could not be read and is left untouched";
+        json list = json::array();
+        for (const auto& r : pending) list.push_back(toJson(r));
+        json doc{{"version", 1}, {"pending", std::move(list)}};
+        return writeAtomically(file, doc.dump(2) + "\n");
+    }
+
+    void load() {
+        std::string text;
+        switch (readFile(file, text)) {
+            case ReadResult::missing: return;
+            case ReadResult::unreadable:
+                std::fprintf(stderr, "orvane: cannot read %s; pending notifications start empty\n", file.c_str());
+                writable = false;
+                return;
+            case ReadResult::ok: break;
+        }
+        try {
+            json doc = json::parse(text);
+            if (!doc.is_object()) throw std::invalid_argument("not an object");
+            if (!doc.at("pending").is_array()) throw std::invalid_argument("pending");
+            std::vector<NotificationRequest> loaded;
+            for (const json& item : doc.at("pending")) loaded.push_back(requestFromJson(item));
+            pending = std::move(loaded);
+        } catch (const std::exception&) {
+            writable = moveAside(file, "not a notifications file");
+        }
+    }
+};
+
+LocalNotificationCenter::LocalNotificationCenter(fs::path directory)
+    : directory_(std::move(directory)), state_(std::make_shared<State>()), worker_(std::make_shared<SerialWorker>()) {
+    state_->directory = directory_;
+    state_->file = directory_ / "notifications.json";
+    std::lock_guard lock(state_->mutex);
+    state_->load();
+}
+
+LocalNotificationCenter::~LocalNotificationCenter() = default;
+
+void LocalNotificationCenter::drain() { worker_->drain(); }
+
+void LocalNotificationCenter::finishAuthorization(bool granted, AuthorizationCompletion completion) {
+    worker_->post([granted, completion = std::move(completion)] { completion(granted, std::nullopt); });
+}
+
+void LocalNotificationCenter::requestAuthorization(unsigned options, AuthorizationCompletion completion) {
+    if (const char* setting = std::getenv("ORVANE_NOTIFICATIONS")) {
+        const std::string_view value(setting);
+        if (value == "allow" || value == "deny") {
+            finishAuthorization(value == "allow", std::move(completion));
+            return;
+        }
+    }
+    if (auto remembered = rememberedPermission(directory_)) {
+        finishAuthorization(*remembered, std::move(completion));
+        return;
+    }
+    auto presenter = notificationPermissionPresenter();
+    if (!presenter) {
+        finishAuthorization(false, std::move(completion));
+        return;
+    }
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->waiting.push_back(std::move(completion));
+        if (state_->waiting.size() > 1) return;  // the prompt is already up
+    }
+    // The answer may come after this centre is gone: it only holds shared pieces.
+    std::shared_ptr<State> state = state_;
+    std::shared_ptr<SerialWorker> worker = worker_;
+    mainQueue().async([presenter, options, state, worker] {
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        presenter->askNotificationPermission(options, [state, worker, answered](bool allowed) {
+            if (answered->exchange(true)) return;
+            if (auto error = rememberPermission(state->directory, allowed)) {
+                std::fprintf(stderr, "orvane: cannot remember the notification permission: %s\n", error->c_str());
+            }
+            std::vector<AuthorizationCompletion> waiting;
+            {
+                std::lock_guard lock(state->mutex);
+                waiting.swap(state->waiting);
+            }
+            for (auto& completion : waiting) {
+                worker->post([allowed, completion = std::move(completion)] { completion(allowed, std::nullopt); });
+            }
+        });
+    });
+}
+
+void LocalNotificationCenter::removeAllPendingNotificationRequests() {
+    std::lock_guard lock(state_->mutex);
+    state_->pending.clear();
+    if (auto error = state_->persist()) {
+        std::fprintf(stderr, "orvane: cannot save the pending notifications: %s\n", error->c_str());
+    }
+}
+
+void LocalNotificationCenter::add(NotificationRequest request, AddCompletion completion) {
+    std::optional<NotificationError> result;
+    {
+        std::lock_guard lock(state_->mutex);
+        auto saved = state_->pending;
+        std::erase_if(state_->pending, [&](const NotificationRequest& r) { return r.identifier == request.identifier; });
+        state_->pending.push_back(std::move(request));
+        if (auto error = state_->persist()) {
+            state_->pending = std::move(saved);
+            result = NotificationError{"The notification could not be saved: " + *error};
+        }
+    }
+    if (completion) worker_->post([completion = std::move(completion), result] { completion(result); });
+}
+
+std::vector<NotificationRequest> LocalNotificationCenter::pendingNotificationRequests() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->pending;
+}
+
+// ---- MemoryNotificationCenter ----
+
+MemoryNotificationCenter::~MemoryNotificationCenter() { waitIdle(); }
+
+void MemoryNotificationCenter::setAuthorization(bool granted, std::optional<NotificationError> error) {
+    std::lock_guard lock(mutex_);
+    granted_ = granted;
+    authError_ = std::move(error);
+}
+
+void MemoryNotificationCenter::setAddError(std::optional<NotificationError> error) {
+    std::lock_guard lock(mutex_);
+    addError_ = std::move(error);
+}
+
+void MemoryNotificationCenter::failAddOf(std::string identifier, NotificationError error) {
+    std::lock_guard lock(mutex_);
+    failing_.emplace_back(std::move(identifier), std::move(error));
+}
+
+void MemoryNotificationCenter::spawn(std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    threads_.emplace_back([this, task = std::move(task)] {
+        {
+            std::lock_guard inner(mutex_);
+            completionThreads_.push_back(std::this_thread::get_id());
+        }
+        task();
+    });
+}
+
+void MemoryNotificationCenter::requestAuthorization(unsigned options, AuthorizationCompletion completion) {
+    bool granted = false;
+    std::optional<NotificationError> error;
+    {
+        std::lock_guard lock(mutex_);
+        authRequests_.push_back(options);
+        granted = granted_;
+        error = authError_;
+    }
+    spawn([completion = std::move(completion), granted, error] { completion(granted, error); });
+}
+
+void MemoryNotificationCenter::removeAllPendingNotificationRequests() {
+    std::lock_guard lock(mutex_);
+    pending_.clear();
+    ++removeAll_;
+}
+
+void MemoryNotificationCenter::add(NotificationRequest request, AddCompletion completion) {
+    std::optional<NotificationError> error;
+    {
+        std::lock_guard lock(mutex_);
+        error = addError_;
+        for (const auto& [identifier, e] : failing_) {
+            if (identifier == request.identifier) error = e;
+        }
+        if (!error) {
+            std::erase_if(pending_, [&](const NotificationRequest& r) { return r.identifier == request.identifier; });
+            pending_.push_back(std::move(request));
+        }
+    }
+    if (completion) spawn([completion = std::move(completion), error] { completion(error); });
+}
+
+std::vector<NotificationRequest> MemoryNotificationCenter::pendingNotificationRequests() const {
+    std::lock_guard lock(mutex_);
+    return pending_;
+}
+
+void MemoryNotificationCenter::setPending(std::vector<NotificationRequest> requests) {
+    std::lock_guard lock(mutex_);
+    pending_ = std::move(requests);
+}
+
+std::vector<unsigned> MemoryNotificationCenter::authorizationRequests() const {
+    std::lock_guard lock(mutex_);
+    return authRequests_;
+}
+
+int MemoryNotificationCenter::removeAllCount() const {
+    std::lock_guard lock(mutex_);
+    return removeAll_;
+}
+
+std::vector<std::thread::id> MemoryNotificationCenter::completionThreads() const {
+    std::lock_guard lock(mutex_);
+    return completionThreads_;
+}
+
+void MemoryNotificationCenter::waitIdle() {
+    for (;;) {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(mutex_);
+            threads.swap(threads_);
+        }
+        if (threads.empty()) return;
+        for (auto& t : threads) t.join();
+    }
+}
+
+}  // namespace orvane::platform
