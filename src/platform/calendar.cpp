@@ -151,9 +151,9 @@ std::optional<std::int64_t> LocalCalendar::daysBetween(Date from, Date to) const
     std::int64_t n = elapsed / 86'400;
     for (int step = 0; step < 8; ++step) {
         if (to >= from) {
+            // A day beyond what a Date can hold is beyond `to` as well.
             auto next = addingDays(n + 1, from);
-            if (!next) return std::nullopt;
-            if (*next <= to) {
+            if (next && *next <= to) {
                 ++n;
                 continue;
             }
@@ -165,8 +165,7 @@ std::optional<std::int64_t> LocalCalendar::daysBetween(Date from, Date to) const
             }
         } else {
             auto next = addingDays(n - 1, from);
-            if (!next) return std::nullopt;
-            if (*next >= to) {
+            if (next && *next >= to) {
                 --n;
                 continue;
             }
