@@ -73,7 +73,9 @@ std::optional<PrefValue> fromJson(const Json& json) {
         }
         case Json::value_t::object: {
             if (json.size() != 1) return std::nullopt;
-            const auto& [tag, inner] = *json.items().begin();
+            const auto entry = json.begin();
+            const std::string& tag = entry.key();
+            const Json& inner = entry.value();
             if (!inner.is_string()) return std::nullopt;
             const auto& text = inner.get_ref<const std::string&>();
             if (tag == "$date") {
