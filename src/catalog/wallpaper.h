@@ -18,8 +18,12 @@
 
 namespace orvane::catalog {
 
+class CodingKey;
+
 // A value record; copies never follow changes of the original.
 struct Wallpaper {
+    using CodingKeys = CodingKey;  // the keys of the keyed encoding (below)
+
     std::int64_t id = 0;          // 1...1217; identity and favourites key
     std::string name;             // "Wallpaper" + id; also the image name in the bundle
     double rating = 0;            // 3.5...5.0

@@ -141,7 +141,7 @@ TEST(CodingKey, TextFormsOnly) {
         EXPECT_EQ(CodingKey::fromString(names[i]), keys[i]);
         EXPECT_EQ(keys[i].intValue(), std::nullopt);
     }
-    EXPECT_EQ(CodingKey::fromString("dateAdded"), CodingKey::dateAdded);
+    EXPECT_EQ(Wallpaper::CodingKeys::fromString("dateAdded"), CodingKey::dateAdded);
     for (const char* text : {"DateAdded", "date_added", "dateadded", "", "id "}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(CodingKey::fromString(text), std::nullopt);
