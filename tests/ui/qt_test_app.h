@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
-#include <memory>
 
 namespace orvane::ui::qt::testing {
 
@@ -13,7 +12,10 @@ inline void ensureGuiApp() {
     static int argc = 1;
     static char name[] = "test_ui";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app = std::make_unique<QGuiApplication>(argc, argv);
+    // Kept to the end of the process: destroying it during static destruction crashes
+    // inside Qt's font cache.
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    (void)app;
 }
 
 }  // namespace orvane::ui::qt::testing

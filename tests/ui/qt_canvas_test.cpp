@@ -1,0 +1,268 @@
+#include "ui/qt/canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "qt_test_app.h"
+#include "ui/qt/effects.h"
+
+namespace orvane::ui::qt {
+namespace {
+
+constexpr Rgba kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1}, kBlack{0, 0, 0, 1}, kWhite{1, 1, 1, 1};
+
+class QtCanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::ensureGuiApp();
+        frame = QImage(200, 200, QImage::Format_ARGB32_Premultiplied);  // 100 × 100 points at 2×
+        frame.setDevicePixelRatio(2);
+        frame.fill(Qt::white);
+    }
+
+    // The colour at a point (in points) of the frame.
+    QColor at(double x, double y) const { return frame.pixelColor(static_cast<int>(x * 2), static_cast<int>(y * 2)); }
+
+    QImage frame;
+    CanvasResources resources;
+};
+
+::testing::AssertionResult near(const QColor& c, int r, int g, int b, int tolerance = 12) {
+    if (std::abs(c.red() - r) <= tolerance && std::abs(c.green() - g) <= tolerance && std::abs(c.blue() - b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << c.red() << "," << c.green() << "," << c.blue() << ") want (" << r
+                                         << "," << g << "," << b << ")";
+}
+
+TEST_F(QtCanvasTest, FillsShapesColoursAndGradientsAtTheDevicePixelRatio) {
+    {
+        QtCanvas canvas(frame, resources);
+        canvas.fill(ShapePath::rectangle(Rect(10, 10, 20, 20)), kRed);
+        canvas.fill(ShapePath::circle(Rect(50, 10, 40, 20)), kBlue);  // diameter 20 centred
+        canvas.fill(ShapePath::rectangle(Rect(0, 60, 100, 10)), GradientPaint{{kRed, kBlue}, {0, 0}, {100, 0}});
+        canvas.pushTranslate({10, 80});
+        canvas.pushOpacity(0.5);
+        canvas.fill(ShapePath::rectangle(Rect(0, 0, 10, 10)), kBlack);
+        canvas.popOpacity();
+        canvas.popTranslate();
+        canvas.fill(ShapePath::rectangle(Rect(30, 80, 10, 10)), kBlack);  // translation undone
+    }
+    EXPECT_TRUE(near(at(10.5, 10.5), 255, 0, 0));
+    EXPECT_TRUE(near(at(29.5, 29.5), 255, 0, 0));
+    EXPECT_TRUE(near(at(30.5, 30.5), 255, 255, 255));
+    EXPECT_TRUE(near(at(70, 20), 0, 0, 255));
+    EXPECT_TRUE(near(at(56, 12), 255, 255, 255)) << "outside the circle's corner";
+    EXPECT_TRUE(near(at(0.5, 65), 255, 0, 0, 20));
+    EXPECT_TRUE(near(at(99.5, 65), 0, 0, 255, 20));
+    EXPECT_TRUE(near(at(50, 65), 128, 0, 128, 20));
+    EXPECT_TRUE(near(at(15, 85), 128, 128, 128, 4));
+    EXPECT_TRUE(near(at(35, 85), 0, 0, 0));
+}
+
+TEST_F(QtCanvasTest, RoundedRectanglesHaveContinuousCorners) {
+    const Rect rect(0, 0, 100, 60);
+    const QPainterPath path = shapeOutline(ShapePath::rounded(rect, 20));
+    EXPECT_NEAR(path.boundingRect().width(), 100, 0.01);
+    EXPECT_NEAR(path.boundingRect().height(), 60, 0.01);
+    EXPECT_TRUE(path.contains(QPointF(50, 30)));
+    EXPECT_TRUE(path.contains(QPointF(0.5, 30))) << "straight edge between the corners";
+    EXPECT_FALSE(path.contains(QPointF(2, 2)));
+    // A plain arc corner is nearly back on the edge 18 points down; the continuous one eases in longer.
+    QPainterPath arc;
+    arc.addRoundedRect(QRectF(0, 0, 100, 60), 20, 20);
+    EXPECT_TRUE(arc.contains(QPointF(0.2, 18)));
+    EXPECT_FALSE(path.contains(QPointF(0.2, 18)));
+    EXPECT_TRUE(path.contains(QPointF(0.2, 31)));
+    // Symmetric in both axes.
+    for (const QPointF p : {QPointF(3, 12), QPointF(10, 3), QPointF(1, 25)}) {
+        const bool in = path.contains(p);
+        EXPECT_EQ(path.contains(QPointF(100 - p.x(), p.y())), in);
+        EXPECT_EQ(path.contains(QPointF(p.x(), 60 - p.y())), in);
+    }
+    // A radius past half the short side makes a capsule.
+    const QPainterPath capsule = shapeOutline(ShapePath::rounded(Rect(0, 0, 100, 20), 50));
+    EXPECT_TRUE(capsule.contains(QPointF(10, 10)));
+    EXPECT_FALSE(capsule.contains(QPointF(2, 2)));
+    EXPECT_NEAR(capsule.boundingRect().height(), 20, 0.01);
+}
+
+TEST_F(QtCanvasTest, ClipsNestAndPopInOrder) {
+    {
+        QtCanvas canvas(frame, resources);
+        canvas.pushClip(ShapePath::circle(Rect(0, 0, 100, 100)));
+        canvas.pushClip(ShapePath::rectangle(Rect(0, 0, 100, 50)));
+        canvas.fill(ShapePath::rectangle(Rect(0, 0, 100, 100)), kRed);
+        canvas.popClip();
+        canvas.fill(ShapePath::rectangle(Rect(0, 50, 100, 50)), kBlue);
+        canvas.popClip();
+        canvas.fill(ShapePath::rectangle(Rect(0, 95, 5, 5)), kBlack);
+    }
+    EXPECT_TRUE(near(at(50, 25), 255, 0, 0));
+    EXPECT_TRUE(near(at(2, 2), 255, 255, 255)) << "outside the circle";
+    EXPECT_TRUE(near(at(50, 75), 0, 0, 255));
+    EXPECT_TRUE(near(at(97, 97), 255, 255, 255));
+    EXPECT_TRUE(near(at(2, 97), 0, 0, 0)) << "no clip after the last pop";
+}
+
+TEST_F(QtCanvasTest, MaterialsBlurAndTintWhatIsBehind) {
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(static_cast<int>(scheme));
+        frame.fill(Qt::white);
+        {
+            QtCanvas canvas(frame, resources);
+            canvas.fill(ShapePath::rectangle(Rect(0, 0, 50, 100)), kBlack);
+            canvas.fill(ShapePath::rounded(Rect(10, 20, 80, 60), 15), MaterialPaint{Material::regular, scheme});
+        }
+        const QColor edge = at(50, 50), darkSide = at(15, 50), lightSide = at(85, 50);
+        // Black and white run into each other under the material...
+        EXPECT_GT(edge.red(), darkSide.red() + 20);
+        EXPECT_LT(edge.red(), lightSide.red() - 20);
+        // ...tinted white in light mode, black in dark mode.
+        if (scheme == ColorScheme::light) {
+            EXPECT_GT(darkSide.red(), 100);
+        } else {
+            EXPECT_LT(lightSide.red(), 160);
+        }
+        EXPECT_TRUE(near(at(5, 50), 0, 0, 0)) << "outside the shape nothing changes";
+    }
+}
+
+TEST_F(QtCanvasTest, ShadowsSpreadAroundTheShapeAndFollowTheContentOfALayer) {
+    {
+        QtCanvas canvas(frame, resources);
+        canvas.drawShadow(ShapePath::rounded(Rect(10, 10, 30, 30), 8), {0, 0, 0, 0.5}, 10, {0, 5});
+        canvas.fill(ShapePath::rounded(Rect(10, 10, 30, 30), 8), kWhite);
+
+        canvas.beginShadowLayer({0, 0, 0, 0.6}, 6, {0, 0});
+        canvas.fill(ShapePath::rectangle(Rect(60, 60, 20, 20)), kRed);
+        canvas.endShadowLayer();
+    }
+    EXPECT_LT(at(25, 43).red(), 235) << "shadow below the shape";
+    EXPECT_GT(at(25, 43).red(), at(25, 41).red() - 1);
+    EXPECT_TRUE(near(at(25, 25), 255, 255, 255)) << "the shape covers its shadow";
+    EXPECT_TRUE(near(at(95, 5), 255, 255, 255)) << "far away nothing";
+    EXPECT_TRUE(near(at(70, 70), 255, 0, 0)) << "layer content drawn";
+    EXPECT_LT(at(70, 82).red(), 230) << "layer shadow around it";
+    EXPECT_LT(at(58, 70).green(), 230);
+
+    // The layer buffer is clean for the next frame.
+    frame.fill(Qt::white);
+    {
+        QtCanvas canvas(frame, resources);
+        canvas.beginShadowLayer({0, 0, 0, 0.6}, 6, {0, 0});
+        canvas.fill(ShapePath::rectangle(Rect(0, 0, 4, 4)), kBlue);
+        canvas.endShadowLayer();
+    }
+    EXPECT_TRUE(near(at(70, 70), 255, 255, 255));
+}
+
+TEST_F(QtCanvasTest, TextWithColourAndGradientFills) {
+    const std::string text = "MMMM";
+    {
+        QtCanvas canvas(frame, resources);
+        canvas.drawText({text, Font::system(20, FontWeight::black), kBlack, Rect(0, 0, 100, 30),
+                         TextAlignment::leading, std::nullopt});
+        canvas.drawText({text, Font::system(20, FontWeight::black), GradientPaint{{kRed, kBlue}, {0, 0}, {100, 0}},
+                         Rect(0, 40, 100, 30), TextAlignment::leading, std::nullopt});
+    }
+    int inkLeft = -1;
+    QColor left, right;
+    for (int x = 0; x < 200; ++x) {
+        for (int y = 80; y < 140; ++y) {
+            const QColor c = frame.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() < 300 && c.green() < 40) {
+                if (inkLeft < 0) {
+                    inkLeft = x;
+                    left = c;
+                }
+                right = c;
+            }
+        }
+    }
+    ASSERT_GE(inkLeft, 0) << "gradient text drew nothing";
+    EXPECT_GT(left.red(), left.blue());
+    EXPECT_GT(right.blue(), right.red());
+    bool blackInk = false;
+    for (int y = 0; y < 60 && !blackInk; ++y)
+        for (int x = 0; x < 200 && !blackInk; ++x) blackInk = frame.pixelColor(x, y).red() < 40;
+    EXPECT_TRUE(blackInk);
+}
+
+TEST_F(QtCanvasTest, SymbolsDrawTheirGlyphAndUnknownNamesAPlaceholder) {
+    auto inkIn = [&](QRect pixels) {
+        int ink = 0;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+            for (int x = pixels.left(); x <= pixels.right(); ++x) ink += frame.pixelColor(x, y).green() < 128;
+        return ink;
+    };
+    {
+        QtCanvas canvas(frame, resources);
+        canvas.drawSymbol("star.fill", Rect(0, 0, 40, 40), 30, kRed);
+        canvas.drawSymbol("not.a.symbol", Rect(50, 0, 40, 40), 30, kBlack);
+    }
+    EXPECT_TRUE(near(at(20, 20), 255, 0, 0, 40)) << "the star is filled at its centre";
+    EXPECT_GT(inkIn(QRect(0, 0, 80, 80)), 800);
+    EXPECT_TRUE(near(at(1, 1), 255, 255, 255));
+    EXPECT_GT(inkIn(QRect(100, 0, 80, 80)), 100) << "a placeholder box is drawn";
+}
+
+class QtCanvasImageTest : public QtCanvasTest {
+protected:
+    void SetUp() override {
+        QtCanvasTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        QImage wide(80, 40, QImage::Format_RGB32);  // left half red, right half blue
+        wide.fill(Qt::red);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 40; x < 80; ++x) wide.setPixelColor(x, y, Qt::blue);
+        ASSERT_TRUE(wide.save(QDir(dir.path()).filePath("Wide1.png")));
+        provider = std::make_unique<FolderImageProvider>(dir.path());
+        resources.images = provider.get();
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<FolderImageProvider> provider;
+};
+
+TEST_F(QtCanvasImageTest, ImagesFitOrFillTheirRectAndMissingOnesDrawNothing) {
+    {
+        QtCanvas canvas(frame, resources);
+        canvas.drawImage("Wide1", Rect(0, 0, 40, 40), ContentMode::fit);
+        canvas.drawImage("Wide1", Rect(50, 0, 20, 40), ContentMode::fill);
+        canvas.drawImage("Missing", Rect(0, 50, 50, 50), ContentMode::fill);
+        canvas.drawImage("../Wide1", Rect(50, 50, 50, 50), ContentMode::fill);
+    }
+    // Fit: 40 × 20 centred vertically, white bands above and below.
+    EXPECT_TRUE(near(at(20, 5), 255, 255, 255));
+    EXPECT_TRUE(near(at(5, 20), 255, 0, 0));
+    EXPECT_TRUE(near(at(35, 20), 0, 0, 255));
+    EXPECT_TRUE(near(at(20, 35), 255, 255, 255));
+    // Fill: the centre 20 × 40 strip, cut where red meets blue.
+    EXPECT_TRUE(near(at(52, 20), 255, 0, 0, 30));
+    EXPECT_TRUE(near(at(68, 20), 0, 0, 255, 30));
+    EXPECT_TRUE(near(at(72, 20), 255, 255, 255));
+    EXPECT_TRUE(near(at(25, 75), 255, 255, 255));
+    EXPECT_TRUE(near(at(75, 75), 255, 255, 255));
+}
+
+TEST(FolderImageProvider, RefusesNamesThatAreNotPlainFileNames) {
+    struct Case {
+        const char* name;
+        bool valid;
+    } cases[] = {{"Wallpaper7", true},   {"Wallpaper1217", true}, {"a.b-c_d", true}, {"", false},
+                 {"../etc/passwd", false}, {"/tmp/x", false},      {".hidden", false}, {"a b", false},
+                 {"a\\b", false},          {"\xC3\xA9", false}};
+    for (const auto& c : cases) EXPECT_EQ(isValidImageName(c.name), c.valid) << c.name;
+    EXPECT_FALSE(isValidImageName(std::string(129, 'a')));
+}
+
+TEST(FolderImageProvider, ScalesForTheRequestButNeverAboveTheNaturalSize) {
+    EXPECT_EQ(scaledSizeFor({400, 200}, {100, 100}, ContentMode::fill), QSize(200, 100));
+    EXPECT_EQ(scaledSizeFor({400, 200}, {100, 100}, ContentMode::fit), QSize(100, 50));
+    EXPECT_EQ(scaledSizeFor({400, 200}, {1000, 1000}, ContentMode::fill), QSize(400, 200));
+    EXPECT_EQ(scaledSizeFor({400, 200}, {0, 0}, ContentMode::fill), QSize(400, 200));
+}
+
+}  // namespace
+}  // namespace orvane::ui::qt
