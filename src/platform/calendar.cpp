@@ -20,8 +20,16 @@ struct Split {
 };
 
 Split split(Date date) {
-    const auto whole = std::chrono::floor<seconds>(date.time_since_epoch());
-    return {static_cast<std::time_t>(whole.count()), date.time_since_epoch() - whole};
+    // Integer arithmetic: turning the whole seconds back into nanoseconds could overflow at
+    // the ends of the range.
+    const std::int64_t ns = std::chrono::duration_cast<nanoseconds>(date.time_since_epoch()).count();
+    std::int64_t secs = ns / 1'000'000'000;
+    std::int64_t rem = ns % 1'000'000'000;
+    if (rem < 0) {
+        secs -= 1;
+        rem += 1'000'000'000;
+    }
+    return {static_cast<std::time_t>(secs), std::chrono::duration_cast<Date::duration>(nanoseconds(rem))};
 }
 
 std::optional<Date> join(std::time_t secs, Date::duration fraction) {
@@ -110,10 +118,9 @@ std::optional<Date> LocalCalendar::addingDays(std::int64_t days, Date date) cons
     const Split parts = split(date);
     auto fields = localFields(parts.seconds);
     if (!fields) return std::nullopt;
-    const std::int64_t day = static_cast<std::int64_t>(fields->tm_mday) + days;
-    // Beyond a few million days no Date can hold the result anyway.
-    if (!fitsInt(day) || day > 200'000'000 || day < -200'000'000) return std::nullopt;
-    fields->tm_mday = static_cast<int>(day);
+    // Beyond a few hundred thousand days no Date can hold the result anyway.
+    if (days > 200'000'000 || days < -200'000'000) return std::nullopt;
+    fields->tm_mday += static_cast<int>(days);
     auto resolved = resolveLocal(*fields);
     if (!resolved) return std::nullopt;
     return join(*resolved, parts.fraction);

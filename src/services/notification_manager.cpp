@@ -84,14 +84,12 @@ constexpr std::array<std::string_view, 71> kMessages{
 }  // namespace
 
 NotificationManager& NotificationManager::shared() {
-    static NotificationManager* const instance = [] {
-        // Kept for the whole process.
-        auto* holder = new std::shared_ptr<NotificationManager>(create(Environment{
+    // Kept for the whole process.
+    static std::shared_ptr<NotificationManager>* const instance =
+        new std::shared_ptr<NotificationManager>(create(Environment{
             platform::notificationCenter(), platform::currentClock(), platform::currentCalendar(),
             platform::defaultRandom()}));
-        return holder->get();
-    }();
-    return *instance;
+    return **instance;
 }
 
 std::shared_ptr<NotificationManager> NotificationManager::create(Environment environment) {

@@ -1,18 +1,18 @@
 #include "services/review_manager.h"
 
+#include <limits>
+
 #include "platform/services_registry.h"
 
 namespace orvane::services {
 
 ReviewManager& ReviewManager::shared() {
-    static ReviewManager* const instance = [] {
-        // Kept for the whole process.
-        auto* holder = new std::shared_ptr<ReviewManager>(create(Environment{
+    // Kept for the whole process.
+    static std::shared_ptr<ReviewManager>* const instance =
+        new std::shared_ptr<ReviewManager>(create(Environment{
             platform::standardPreferences(), platform::storeReview(), platform::windowSceneProvider(),
             platform::currentClock(), platform::currentCalendar(), platform::mainQueue()}));
-        return holder->get();
-    }();
-    return *instance;
+    return **instance;
 }
 
 std::shared_ptr<ReviewManager> ReviewManager::create(Environment environment) {
@@ -46,7 +46,7 @@ void ReviewManager::checkReviewEligibility() {
     }
     const std::int64_t opens = env_.preferences.integerForKey(appOpenCountKey);
     // A count at the top of the range stays there rather than overflow.
-    env_.preferences.setInteger(appOpenCountKey, opens == INT64_MAX ? opens : opens + 1);
+    env_.preferences.setInteger(appOpenCountKey, opens == std::numeric_limits<std::int64_t>::max() ? opens : opens + 1);
     if (opens < kOpensBeforePrompt) return;
     shouldShowReview = true;
 }
