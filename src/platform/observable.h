@@ -48,8 +48,8 @@ public:
         slots_->entries.push_back({id, std::make_shared<std::function<void()>>(std::move(handler))});
         std::weak_ptr<Slots> weak = slots_;
         return Subscription([weak, id] {
-            if (auto slots = weak.lock()) {
-                std::erase_if(slots->entries, [id](const Entry& e) { return e.id == id; });
+            if (auto live = weak.lock()) {
+                std::erase_if(live->entries, [id](const Entry& e) { return e.id == id; });
             }
         });
     }
