@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/dispatch.h"
+#include "platform/shared_slot.h"
 
 namespace orvane::platform {
 
@@ -53,19 +54,14 @@ void NativeAdLoader::notifyFailed(const AdError& error) {
 // ---- presenter ----
 
 namespace {
-std::mutex gPresenterMutex;
-std::shared_ptr<InterstitialPresenter> gPresenter;
+SharedSlot<InterstitialPresenter> gPresenter;
 }  // namespace
 
 void setInterstitialPresenter(std::shared_ptr<InterstitialPresenter> presenter) {
-    std::lock_guard lock(gPresenterMutex);
-    gPresenter = std::move(presenter);
+    gPresenter.set(std::move(presenter));
 }
 
-std::shared_ptr<InterstitialPresenter> interstitialPresenter() {
-    std::lock_guard lock(gPresenterMutex);
-    return gPresenter;
-}
+std::shared_ptr<InterstitialPresenter> interstitialPresenter() { return gPresenter.get(); }
 
 // ---- LocalAdNetwork ----
 

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "platform/dispatch.h"
+#include "platform/shared_slot.h"
 
 namespace orvane::platform {
 
@@ -27,18 +28,15 @@ using nlohmann::json;
 // ---- presenter ----
 
 namespace {
-std::mutex gPresenterMutex;
-std::shared_ptr<NotificationPermissionPresenter> gPresenter;
+SharedSlot<NotificationPermissionPresenter> gPresenter;
 }  // namespace
 
 void setNotificationPermissionPresenter(std::shared_ptr<NotificationPermissionPresenter> presenter) {
-    std::lock_guard lock(gPresenterMutex);
-    gPresenter = std::move(presenter);
+    gPresenter.set(std::move(presenter));
 }
 
 std::shared_ptr<NotificationPermissionPresenter> notificationPermissionPresenter() {
-    std::lock_guard lock(gPresenterMutex);
-    return gPresenter;
+    return gPresenter.get();
 }
 
 fs::path defaultDataDirectory() {

@@ -1,21 +1,16 @@
 #include "platform/store_review.h"
 
+#include "platform/shared_slot.h"
+
 namespace orvane::platform {
 
 namespace {
-std::mutex gMutex;
-std::shared_ptr<ReviewPresenter> gPresenter;
+SharedSlot<ReviewPresenter> gPresenter;
 }  // namespace
 
-void setReviewPresenter(std::shared_ptr<ReviewPresenter> presenter) {
-    std::lock_guard lock(gMutex);
-    gPresenter = std::move(presenter);
-}
+void setReviewPresenter(std::shared_ptr<ReviewPresenter> presenter) { gPresenter.set(std::move(presenter)); }
 
-std::shared_ptr<ReviewPresenter> reviewPresenter() {
-    std::lock_guard lock(gMutex);
-    return gPresenter;
-}
+std::shared_ptr<ReviewPresenter> reviewPresenter() { return gPresenter.get(); }
 
 void LocalStoreReview::requestReview(const WindowScene& scene) {
     if (auto presenter = reviewPresenter()) presenter->presentReviewPrompt(scene);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/dispatch.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace orvane::platform {
@@ -60,34 +61,11 @@ std::pair<bool, std::thread::id> authorize(NotificationCenter& center, unsigned 
     return done.get_future().get();
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (previous_) {
-            ::setenv(name_, previous_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
-
 class LocalNotificationCenterTest : public ::testing::Test {
 protected:
     fs::path dir() const { return temp_.path() / "orvane"; }
     testing::TempDir temp_;
-    ScopedEnv noSetting_{"ORVANE_NOTIFICATIONS", nullptr};
+    testing::ScopedEnv noSetting_{"ORVANE_NOTIFICATIONS", nullptr};
 };
 
 TEST_F(LocalNotificationCenterTest, PendingRequestsPersistAtomicallyAndPrivately) {
@@ -155,13 +133,13 @@ TEST_F(LocalNotificationCenterTest, AFailedWriteIsReportedAndChangesNothing) {
 TEST_F(LocalNotificationCenterTest, TheSettingAnswersWithoutBeingRemembered) {
     LocalNotificationCenter center(dir());
     {
-        ScopedEnv allow("ORVANE_NOTIFICATIONS", "allow");
+        testing::ScopedEnv allow("ORVANE_NOTIFICATIONS", "allow");
         auto [granted, thread] = authorize(center);
         EXPECT_TRUE(granted);
         EXPECT_NE(thread, std::this_thread::get_id());
     }
     {
-        ScopedEnv deny("ORVANE_NOTIFICATIONS", "deny");
+        testing::ScopedEnv deny("ORVANE_NOTIFICATIONS", "deny");
         EXPECT_FALSE(authorize(center).first);
     }
     // No setting, no presenter: refused, and nothing remembered.
