@@ -91,16 +91,16 @@ public:
             fill, stroke, text, image, symbol, pushClip, popClip, pushOpacity, popOpacity, pushTranslate,
             popTranslate, shadow, beginShadowLayer, endShadowLayer
         };
-        Kind kind;
-        ShapePath shape;           // fill, stroke, pushClip, shadow
+        Kind kind = Kind::fill;
+        ShapePath shape{};         // fill, stroke, pushClip, shadow
         Paint paint = Rgba{};      // fill, stroke, text, symbol
-        Rect rect;                 // text, image, symbol
-        std::string name;          // text: the text; image and symbol: the name
-        Font font;                 // text
+        Rect rect{};               // text, image, symbol
+        std::string name{};        // text: the text; image and symbol: the name
+        Font font{};               // text
         double value = 0;          // stroke width, opacity, symbol size, shadow radius
-        Point offset;              // translate, shadow offset
+        Point offset{};            // translate, shadow offset
         ContentMode mode = ContentMode::fit;
-        std::optional<int> lineLimit;
+        std::optional<int> lineLimit{};
         TextAlignment alignment = TextAlignment::leading;
     };
 
