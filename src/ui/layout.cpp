@@ -500,16 +500,19 @@ public:
     void accessibility(const AccessCtx& ctx, std::vector<AccessibilityNode>& out) const override {
         std::vector<AccessibilityNode> inner;
         PassR::accessibility(ctx, inner);
-        if (inner.size() == 1 && inner.front().id.empty()) {
+        // The child's frame: a wrapper below may extend it (ignoresSafeArea).
+        const Rect own = child().frame;
+        const Rect shown = ctx.includeHidden ? own : own.intersection(ctx.clip);
+        if (inner.size() == 1 && inner.front().id.empty() && inner.front().frame == shown) {
             inner.front().id = id_;
             out.push_back(std::move(inner.front()));
             return;
         }
-        if (inner.empty() && !ctx.includeHidden && !frame.intersects(ctx.clip)) return;
+        if (inner.empty() && !ctx.includeHidden && !own.intersects(ctx.clip)) return;
         AccessibilityNode group;
         group.role = "group";
         group.id = id_;
-        group.frame = ctx.includeHidden ? frame : frame.intersection(ctx.clip);
+        group.frame = shown;
         group.children = std::move(inner);
         out.push_back(std::move(group));
     }

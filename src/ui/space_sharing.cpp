@@ -29,9 +29,13 @@ std::vector<double> shareSpace(const std::vector<FlexItem>& items, double availa
         double lowerMins = 0;
         for (std::size_t k = end; k < order.size(); ++k) lowerMins += items[order[k]].min;
         double budget = remaining - lowerMins;
+        double groupMins = 0;
+        for (std::size_t k = i; k < end; ++k) groupMins += items[order[k]].min;
         for (std::size_t k = i; k < end; ++k) {
             const FlexItem& item = items[order[k]];
-            const double share = budget / static_cast<double>(end - k);
+            groupMins -= item.min;
+            // An equal share of what is left, but never eating into the minimums still to serve.
+            const double share = std::min(budget / static_cast<double>(end - k), budget - groupMins);
             const double size = std::clamp(share, item.min, std::max(item.min, item.max));
             out[order[k]] = size;
             budget -= size;

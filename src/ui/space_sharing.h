@@ -17,8 +17,9 @@ struct FlexItem {
 //
 // Higher priorities are served first, after setting aside the minimum lengths of every lower
 // priority. Within one priority the least flexible child (smallest max - min) goes first and is
-// offered an equal share of what is left (remaining / children left), clamped to its own
-// bounds; what it does not take goes to the more flexible ones after it. With an infinite
+// offered an equal share of what is left (remaining / children left, less the minimums of the
+// children still to serve), clamped to its own bounds; what it does not take goes to the more
+// flexible ones after it. With an infinite
 // length every child gets its maximum. The result may overflow `available` when the minimums
 // do not fit.
 std::vector<double> shareSpace(const std::vector<FlexItem>& items, double available);
