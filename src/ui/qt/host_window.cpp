@@ -1,0 +1,151 @@
+#include "ui/qt/host_window.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTouchEvent>
+#include <QWheelEvent>
+
+#include <optional>
+
+namespace orvane::ui::qt {
+namespace {
+
+// Points scrolled per wheel notch.
+constexpr double kWheelNotchPoints = 40;
+
+Point pointOf(const QPointF& p) { return {p.x(), p.y()}; }
+
+std::optional<Key> keyOf(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_Escape: return Key::escape;
+        case Qt::Key_Left: return Key::left;
+        case Qt::Key_Right: return Key::right;
+        case Qt::Key_Up: return Key::up;
+        case Qt::Key_Down: return Key::down;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return Key::enter;
+        case Qt::Key_Space: return Key::space;
+        case Qt::Key_Tab: return Key::tab;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+HostWindow::HostWindow(Host& host, QWindow* parent) : QRasterWindow(parent), host_(host) {
+    setTitle(QStringLiteral("Orvane"));
+    const Size size = host_.device().points;
+    resize(static_cast<int>(size.width), static_cast<int>(size.height));
+    setMinimumSize(QSize(320, 480));
+    connect(&host_, &Host::frameReady, this, [this] { update(); });
+    connect(this, &QWindow::windowStateChanged, this, &HostWindow::windowStateChanged);
+    connect(this, &QWindow::visibleChanged, this, &HostWindow::visibilityChanged);
+}
+
+void HostWindow::paintEvent(QPaintEvent*) {
+    host_.setScale(devicePixelRatio());
+    const QImage& frame = host_.frame();
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), frame);
+}
+
+void HostWindow::resizeEvent(QResizeEvent* event) {
+    QRasterWindow::resizeEvent(event);
+    host_.setViewportSize({static_cast<double>(width()), static_cast<double>(height())});
+}
+
+void HostWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    pressed_ = true;
+    host_.runtime().pointerDown(pointOf(event->position()), host_.now());
+}
+
+void HostWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_) return;
+    host_.runtime().pointerMove(pointOf(event->position()), host_.now());
+}
+
+void HostWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) return;
+    pressed_ = false;
+    host_.runtime().pointerUp(pointOf(event->position()), host_.now());
+}
+
+void HostWindow::touchEvent(QTouchEvent* event) {
+    // One finger drives the pointer; further fingers are ignored.
+    if (event->points().isEmpty()) return;
+    const Point p = pointOf(event->points().front().position());
+    switch (event->type()) {
+        case QEvent::TouchBegin:
+            pressed_ = true;
+            host_.runtime().pointerDown(p, host_.now());
+            break;
+        case QEvent::TouchUpdate:
+            if (pressed_) host_.runtime().pointerMove(p, host_.now());
+            break;
+        case QEvent::TouchEnd:
+            if (pressed_) host_.runtime().pointerUp(p, host_.now());
+            pressed_ = false;
+            break;
+        case QEvent::TouchCancel:
+            pressed_ = false;
+            host_.runtime().pointerCancel();
+            break;
+        default:
+            break;
+    }
+    event->accept();
+}
+
+void HostWindow::wheelEvent(QWheelEvent* event) {
+    double dx = 0, dy = 0;
+    if (!event->pixelDelta().isNull()) {
+        dx = -event->pixelDelta().x();
+        dy = -event->pixelDelta().y();
+    } else {
+        dx = -event->angleDelta().x() / 120.0 * kWheelNotchPoints;
+        dy = -event->angleDelta().y() / 120.0 * kWheelNotchPoints;
+    }
+    // A vertical-only wheel with Shift held scrolls sideways.
+    if ((event->modifiers() & Qt::ShiftModifier) && dx == 0) std::swap(dx, dy);
+    host_.runtime().wheel(pointOf(event->position()), dx, dy);
+    event->accept();
+}
+
+void HostWindow::keyPressEvent(QKeyEvent* event) {
+    if (const auto key = keyOf(event->key())) {
+        host_.runtime().key(*key);
+        event->accept();
+        return;
+    }
+    QRasterWindow::keyPressEvent(event);
+}
+
+bool HostWindow::event(QEvent* event) {
+    if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange) {
+        host_.setSystemColorScheme(desktopColorScheme());
+    }
+    return QRasterWindow::event(event);
+}
+
+void HostWindow::windowStateChanged(Qt::WindowState state) {
+    const bool minimized = state == Qt::WindowMinimized;
+    if (minimized == minimized_) return;
+    minimized_ = minimized;
+    if (minimized) {
+        host_.enterBackground();
+    } else if (isVisible()) {
+        host_.enterForeground();
+    }
+}
+
+void HostWindow::visibilityChanged(bool visible) {
+    if (!visible) {
+        host_.enterBackground();
+    } else if (!minimized_) {
+        host_.enterForeground();
+    }
+}
+
+}  // namespace orvane::ui::qt

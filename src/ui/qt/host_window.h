@@ -1,0 +1,40 @@
+#pragma once
+// The app's one window: shows the host's frames and turns mouse, touch, wheel and
+// key input into runtime events; follows the desktop's colour scheme; reports
+// minimise / hide and restore as background and foreground.
+
+#include <QRasterWindow>
+
+#include "ui/qt/host.h"
+
+namespace orvane::ui::qt {
+
+class HostWindow final : public QRasterWindow {
+    Q_OBJECT
+public:
+    // Sized for the host's device class, titled "Orvane".
+    explicit HostWindow(Host& host, QWindow* parent = nullptr);
+
+    Host& host() { return host_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void touchEvent(QTouchEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void windowStateChanged(Qt::WindowState state);
+    void visibilityChanged(bool visible);
+
+    Host& host_;
+    bool pressed_ = false;
+    bool minimized_ = false;
+};
+
+}  // namespace orvane::ui::qt
