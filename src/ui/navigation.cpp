@@ -310,7 +310,7 @@ public:
     void resolve(Resolver& r, const Env& env, std::vector<RNodePtr>& out) const override {
         Resolver::PathScope scope(r, "nav");
         auto state = r.record<NavState>(r.path + "|nav");
-        NavScope navScope(state);
+        auto navScope = std::make_shared<NavScope>(state);
         auto node = std::make_unique<NavR>(state);
         const std::size_t depth = state->stack.size();
         const bool below = state->inTransition() && !state->leaving && depth > 0;
@@ -325,7 +325,7 @@ public:
             Resolver::PathScope screenScope(r, segment);
             ScreenPrefs prefs;
             Env e = env;
-            e.navigation = &navScope;
+            e.navigation = navScope;
             e.screen = &prefs;
             e.stackAxis.reset();
             if (i > 0) {

@@ -80,7 +80,7 @@ struct Env {
     std::optional<int> lineLimit;
     std::shared_ptr<const EnvObject> objects;
     std::shared_ptr<const std::function<void()>> dismiss;
-    NavigationScope* navigation = nullptr;  // valid during evaluation only
+    std::shared_ptr<NavigationScope> navigation;  // also used by lazy entries built later
     ScreenPrefs* screen = nullptr;          // valid during evaluation only
     std::optional<Axis> stackAxis;           // for Spacer
     bool inList = false;

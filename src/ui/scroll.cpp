@@ -525,6 +525,7 @@ public:
         Resolver::PathScope scope(r, "lazy");
         auto record = lazyRecord(r, content_);
         Env e = env;
+        e.screen = nullptr;  // entries are built after the screen took its bar settings
         e.stackAxis.reset();
         out.push_back(std::make_unique<LazyVStackR>(std::make_unique<LazyEntries>(content_, e, r.path, record), a_, spacing_));
     }
@@ -543,6 +544,7 @@ public:
         Resolver::PathScope scope(r, "grid");
         auto record = lazyRecord(r, content_);
         Env e = env;
+        e.screen = nullptr;  // entries are built after the screen took its bar settings
         e.stackAxis.reset();
         out.push_back(
             std::make_unique<LazyVGridR>(std::make_unique<LazyEntries>(content_, e, r.path, record), columns_, a_, spacing_));
