@@ -19,6 +19,12 @@ public:
         frame = f;
         children.front()->place(ctx, f);
     }
+    // The whole frame takes the tap (also where the label is transparent).
+    void hitTest(Point p, HitChain& chain) override {
+        if (!frame.contains(p)) return;
+        chain.nodes.push_back(this);
+        children.front()->hitTest(p, chain);
+    }
     void paint(PaintCtx& ctx) const override {
         const bool held = dims_ && !path.empty() && ctx.pressedPath == path;
         if (held) ctx.canvas->pushOpacity(0.3);
@@ -137,6 +143,11 @@ private:
             frame = f;
             *frameBox_ = f;
             children.front()->place(ctx, f);
+        }
+        void hitTest(Point p, HitChain& chain) override {
+            if (!frame.contains(p)) return;
+            chain.nodes.push_back(this);
+            children.front()->hitTest(p, chain);
         }
         void accessibility(const AccessCtx& ctx, std::vector<AccessibilityNode>& out) const override {
             if (!ctx.includeHidden && !frame.intersects(ctx.clip)) return;

@@ -300,12 +300,11 @@ public:
         }
     }
     void hitTest(Point p, HitChain& chain) override {
-        if (!frame.contains(p)) return;
-        chain.nodes.push_back(this);
         const std::size_t before = chain.nodes.size();
         if (!behind_) children[1]->hitTest(p, chain);
         if (chain.nodes.size() == before) children[0]->hitTest(p, chain);
         if (chain.nodes.size() == before && behind_) children[1]->hitTest(p, chain);
+        if (chain.nodes.size() > before) chain.nodes.insert(chain.nodes.begin() + static_cast<std::ptrdiff_t>(before), this);
     }
     void accessibility(const AccessCtx& ctx, std::vector<AccessibilityNode>& out) const override {
         if (behind_) children[1]->accessibility(ctx, out);

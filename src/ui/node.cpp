@@ -32,25 +32,18 @@ void RNode::paintChildren(PaintCtx& ctx) const {
 
 void RNode::paint(PaintCtx& ctx) const { paintChildren(ctx); }
 
+// Containers are transparent: they are hit through a child, or in their whole frame when they
+// take taps or drags themselves.
 void RNode::hitTest(Point p, HitChain& chain) {
-    if (!frame.contains(p)) {
-        // Children may overflow their parent (e.g. a filled image); look at them too.
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            const std::size_t before = chain.nodes.size();
-            (*it)->hitTest(p, chain);
-            if (chain.nodes.size() > before) {
-                chain.nodes.insert(chain.nodes.begin() + static_cast<std::ptrdiff_t>(before), this);
-                return;
-            }
-        }
-        return;
-    }
-    chain.nodes.push_back(this);
+    const std::size_t before = chain.nodes.size();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        const std::size_t before = chain.nodes.size();
         (*it)->hitTest(p, chain);
-        if (chain.nodes.size() > before) return;
+        if (chain.nodes.size() > before) {
+            chain.nodes.insert(chain.nodes.begin() + static_cast<std::ptrdiff_t>(before), this);
+            return;
+        }
     }
+    if ((tapAction() || dragProvider()) && frame.contains(p)) chain.nodes.push_back(this);
 }
 
 void RNode::accessibility(const AccessCtx& ctx, std::vector<AccessibilityNode>& out) const {
