@@ -2,11 +2,11 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
 #include <charconv>
 #include <istream>
 #include <ostream>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace orvane::ui::qt {
@@ -126,24 +126,18 @@ void AutomationServer::run(std::istream& in) {
 }
 
 void AutomationServer::listenOnStdin() {
-    const int flags = ::fcntl(STDIN_FILENO, F_GETFL);
-    if (flags >= 0) ::fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
+    // Standard input stays blocking (its flags are shared with whoever started us): each
+    // notification reads once, which does not block, and fires again while more is waiting.
     notifier_ = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &AutomationServer::readStdin);
 }
 
 void AutomationServer::readStdin() {
     char buffer[4096];
-    bool ended = false;
-    for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n > 0) {
-            partial_.append(buffer, static_cast<std::size_t>(n));
-            continue;
-        }
-        if (n == 0) ended = true;
-        break;  // EAGAIN: all read for now
-    }
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    const bool ended = n <= 0;
+    if (n > 0) partial_.append(buffer, static_cast<std::size_t>(n));
     std::size_t start = 0;
     for (std::size_t nl; (nl = partial_.find('\n', start)) != std::string::npos; start = nl + 1) {
         lines_.emplace_back(partial_, start, nl - start);
