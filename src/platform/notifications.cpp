@@ -1,14 +1,6 @@
 #include "platform/notifications.h"
 
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +10,10 @@
 #include <sstream>
 
 #include "platform/dispatch.h"
+#include "platform/file_writes.h"
+#include "platform/permission_answers.h"
 #include "platform/shared_slot.h"
+#include "platform/user_dirs.h"
 
 namespace orvane::platform {
 
@@ -43,19 +38,7 @@ fs::path defaultDataDirectory() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
         return fs::path(xdg) / "orvane";
     }
-    fs::path home;
-    if (const char* h = std::getenv("HOME"); h != nullptr && h[0] == '/') {
-        home = h;
-    } else {
-        passwd entry{};
-        passwd* found = nullptr;
-        char buffer[4096];
-        if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
-            found->pw_dir != nullptr) {
-            home = found->pw_dir;
-        }
-    }
-    return home / ".local" / "share" / "orvane";
+    return homeDirectory() / ".local" / "share" / "orvane";
 }
 
 // ---- SerialWorker ----
@@ -110,51 +93,17 @@ namespace {
 
 std::string errnoText(int error) { return std::strerror(error); }
 
-// Writes `text` to `path` through a temporary file in the same folder, synced and renamed
-// over the old file, mode 0600. The folder is created (0700) when missing.
+// Replaces `path` atomically (mode 0600), creating its folder (0700) when missing.
 // Returns the reason on failure; the old file is then left as it was.
 std::optional<std::string> writeAtomically(const fs::path& path, const std::string& text) {
     std::error_code ec;
     const fs::path dir = path.parent_path();
-    if (!fs::exists(dir, ec)) {
+    if (!fs::is_directory(dir, ec)) {
         fs::create_directories(dir, ec);
         if (ec) return "cannot create " + dir.string() + ": " + ec.message();
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
-    std::string tmpl = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0) return "cannot create a file in " + dir.string() + ": " + errnoText(errno);
-    auto fail = [&](const std::string& what) {
-        const int saved = errno;
-        close(fd);
-        unlink(tmpl.c_str());
-        return std::optional<std::string>(what + ": " + errnoText(saved));
-    };
-    if (fchmod(fd, 0600) != 0) return fail("cannot set the mode of " + tmpl);
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail("cannot write " + tmpl);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (fsync(fd) != 0) return fail("cannot sync " + tmpl);
-    if (close(fd) != 0) {
-        const int saved = errno;
-        unlink(tmpl.c_str());
-        return "cannot close " + tmpl + ": " + errnoText(saved);
-    }
-    if (rename(tmpl.c_str(), path.c_str()) != 0) {
-        const int saved = errno;
-        unlink(tmpl.c_str());
-        return "cannot replace " + path.string() + ": " + errnoText(saved);
-    }
-    if (const int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
+    if (auto error = replaceFile(path, text, 0600)) return error->description;
     return std::nullopt;
 }
 
@@ -242,59 +191,7 @@ NotificationRequest requestFromJson(const json& j) {
     return r;
 }
 
-constexpr const char* kPermissionKey = "notifications";
-
-// Reads, changes and rewrites permissions.json while holding a lock on a file beside it,
-// so other parts of the platform keeping their answers there lose nothing.
-std::optional<std::string> rememberPermission(const fs::path& dir, bool granted) {
-    std::error_code ec;
-    if (!fs::exists(dir, ec)) {
-        fs::create_directories(dir, ec);
-        if (ec) return "cannot create " + dir.string() + ": " + ec.message();
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
-    }
-    const fs::path path = dir / "permissions.json";
-    const fs::path lockPath = dir / "permissions.json.lock";
-    const int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd < 0) return "cannot open " + lockPath.string() + ": " + errnoText(errno);
-    while (flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    json answers = json::object();
-    std::string text;
-    std::optional<std::string> result;
-    switch (readFile(path, text)) {
-        case ReadResult::missing: break;
-        case ReadResult::unreadable: result = "cannot read " + path.string(); break;
-        case ReadResult::ok: {
-            json parsed = json::parse(text, nullptr, false);
-            if (!parsed.is_discarded() && parsed.is_object()) {
-                answers = std::move(parsed);
-            } else if (!moveAside(path, "not a permissions file")) {
-                result = "cannot move aside " + path.string();
-            }
-            break;
-        }
-    }
-    if (!result) {
-        answers[kPermissionKey] = granted ? "allowed" : "denied";
-        result = writeAtomically(path, answers.dump(2) + "\n");
-    }
-    flock(lockFd, LOCK_UN);
-    close(lockFd);
-    return result;
-}
-
-std::optional<bool> rememberedPermission(const fs::path& dir) {
-    std::string text;
-    if (readFile(dir / "permissions.json", text) != ReadResult::ok) return std::nullopt;
-    json parsed = json::parse(text, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
-    auto it = parsed.find(kPermissionKey);
-    if (it == parsed.end() || !it->is_string()) return std::nullopt;
-    if (*it == "allowed") return true;
-    if (*it == "denied") return false;
-    return std::nullopt;
-}
+constexpr std::string_view kPermissionKey = "notifications";
 
 }  // namespace
 
@@ -364,7 +261,7 @@ void LocalNotificationCenter::requestAuthorization(unsigned options, Authorizati
             return;
         }
     }
-    if (auto remembered = rememberedPermission(directory_)) {
+    if (auto remembered = rememberedAnswer(directory_, kPermissionKey)) {
         finishAuthorization(*remembered, std::move(completion));
         return;
     }
@@ -385,7 +282,7 @@ void LocalNotificationCenter::requestAuthorization(unsigned options, Authorizati
         auto answered = std::make_shared<std::atomic<bool>>(false);
         presenter->askNotificationPermission(options, [state, worker, answered](bool allowed) {
             if (answered->exchange(true)) return;
-            if (auto error = rememberPermission(state->directory, allowed)) {
+            if (auto error = rememberAnswer(state->directory, kPermissionKey, allowed)) {
                 std::fprintf(stderr, "orvane: cannot remember the notification permission: %s\n", error->c_str());
             }
             std::vector<AuthorizationCompletion> waiting;
