@@ -263,6 +263,7 @@ private:
 // Heights of entries seen so far, by entry id, for the width they were measured at.
 struct LazyRecord final : Record {
     std::unordered_map<std::string, double> heights;
+    std::unordered_set<std::string> empty;  // entries seen to show nothing (they take no spacing)
     double width = -1;
     std::vector<std::string> ids;
 };
@@ -295,6 +296,10 @@ public:
     }
     std::size_t builtCount() const { return built_.size(); }
     LazyRecord& record() { return *record_; }
+    bool knownEmpty(std::size_t i) const { return record_->empty.count(ids_[i]) != 0; }
+    void noteEmpty(LayoutCtx& ctx, std::size_t i, bool isEmpty) {
+        if (isEmpty ? record_->empty.insert(ids_[i]).second : record_->empty.erase(ids_[i]) > 0) ctx.layoutChanged = true;
+    }
     double known(std::size_t i, double estimate) const {
         auto it = record_->heights.find(ids_[i]);
         return it == record_->heights.end() ? estimate : it->second;
@@ -375,23 +380,37 @@ public:
         shown_.clear();
         entries_->resetFor(f.width());
         const double estimate = entries_->estimate();
+        // Entries that show nothing take no space and no spacing (as an EmptyView in a stack).
         double y = f.minY();
+        bool any = false;
         for (std::size_t i = 0; i < entries_->count(); ++i) {
-            if (i > 0) y += spacing_;
-            const double guess = entries_->known(i, estimate);
-            if (y + guess < ctx.visible.minY() || y > ctx.visible.maxY() || ctx.visible.isEmpty()) {
-                y += guess;
+            const double gap = any ? spacing_ : 0;
+            const bool empty = entries_->knownEmpty(i);
+            const double top = empty ? y : y + gap;
+            const double guess = empty ? 0 : entries_->known(i, estimate);
+            if (top + guess < ctx.visible.minY() || top > ctx.visible.maxY() || ctx.visible.isEmpty()) {
+                if (!empty) {
+                    y = top + guess;
+                    any = true;
+                }
                 continue;
             }
             RNode& e = entries_->entry(ctx, i);
+            if (e.isEmpty()) {
+                entries_->noteEmpty(ctx, i, true);
+                e.place(ctx, {{f.minX(), y}, {0, 0}});
+                continue;
+            }
+            entries_->noteEmpty(ctx, i, false);
             const Size s = e.measure(ctx, {f.width(), std::nullopt});
             entries_->note(ctx, i, s.height);
             const double x = alignment_ == HorizontalAlignment::leading ? 0
                              : alignment_ == HorizontalAlignment::center ? (f.width() - s.width) / 2
                                                                          : f.width() - s.width;
-            e.place(ctx, {{f.minX() + x, y}, s});
+            e.place(ctx, {{f.minX() + x, y + gap}, s});
             shown_.push_back(&e);
-            y += s.height;
+            y += gap + s.height;
+            any = true;
         }
     }
 
@@ -400,8 +419,13 @@ protected:
         const double width = p.width && std::isfinite(*p.width) ? *p.width : std::max(0.0, entries_->record().width);
         const double estimate = entries_->estimate();
         double h = 0;
-        for (std::size_t i = 0; i < entries_->count(); ++i) h += entries_->known(i, estimate);
-        if (entries_->count() > 1) h += spacing_ * static_cast<double>(entries_->count() - 1);
+        std::size_t shown = 0;
+        for (std::size_t i = 0; i < entries_->count(); ++i) {
+            if (entries_->knownEmpty(i)) continue;
+            h += entries_->known(i, estimate);
+            ++shown;
+        }
+        if (shown > 1) h += spacing_ * static_cast<double>(shown - 1);
         return {width, h};
     }
 
@@ -510,6 +534,7 @@ std::shared_ptr<LazyRecord> lazyRecord(Resolver& r, const ForEachContent& conten
             if (!now.count(old)) {
                 r.dropPrefix(r.path + "/#" + old);
                 record->heights.erase(old);
+                record->empty.erase(old);
             }
         record->ids = std::move(ids);
     }
