@@ -49,7 +49,7 @@ public:
 
     void place(LayoutCtx& ctx, const Rect& f) override {
         frame = f;
-        const std::vector<Size> sizes = childSizes(ctx, Proposal::of(f.size));
+        const std::vector<Size> sizes = childSizes(ctx, placementProposal(ctx, f.size));
         double pos = 0;
         bool first = true;
         for (std::size_t i = 0; i < children.size(); ++i) {
@@ -131,8 +131,9 @@ public:
     explicit ZStackR(Alignment a) : alignment_(a) {}
     void place(LayoutCtx& ctx, const Rect& f) override {
         frame = f;
+        const Proposal p = placementProposal(ctx, f.size);
         for (auto& c : children) {
-            const Size s = c->measure(ctx, Proposal::of(f.size));
+            const Size s = c->measure(ctx, p);
             const Point o = alignedOrigin(f.size, s, alignment_);
             c->place(ctx, {{f.minX() + o.x, f.minY() + o.y}, s});
         }
@@ -191,7 +192,7 @@ public:
     void place(LayoutCtx& ctx, const Rect& f) override {
         frame = f;
         auto& c = *children.front();
-        const Size s = c.measure(ctx, childProposal(Proposal::of(f.size)));
+        const Size s = c.measure(ctx, childProposal(placementProposal(ctx, f.size)));
         const Point o = alignedOrigin(f.size, s, a_);
         c.place(ctx, {{f.minX() + o.x, f.minY() + o.y}, s});
     }
@@ -218,7 +219,7 @@ public:
     void place(LayoutCtx& ctx, const Rect& f) override {
         frame = f;
         auto& c = *children.front();
-        const Size s = c.measure(ctx, childProposal(Proposal::of(f.size)));
+        const Size s = c.measure(ctx, childProposal(placementProposal(ctx, f.size)));
         const Point o = alignedOrigin(f.size, s, b_.alignment);
         c.place(ctx, {{f.minX() + o.x, f.minY() + o.y}, s});
     }
@@ -261,7 +262,8 @@ public:
         frame = f;
         const Rect inner{f.minX() + e_.leading, f.minY() + e_.top, std::max(0.0, f.width() - e_.horizontal()),
                          std::max(0.0, f.height() - e_.vertical())};
-        const Size s = children.front()->measure(ctx, Proposal::of(inner.size));
+        const Proposal p = placementProposal(ctx, f.size);
+        const Size s = children.front()->measure(ctx, {shrink(p.width, e_.horizontal()), shrink(p.height, e_.vertical())});
         children.front()->place(ctx, {inner.origin, s});
     }
 
@@ -339,13 +341,14 @@ public:
     AspectRatioR(std::optional<double> ratio, ContentMode mode) : ratio_(ratio), mode_(mode) {}
     void place(LayoutCtx& ctx, const Rect& f) override {
         frame = f;
-        const Size s = children.front()->measure(ctx, Proposal::of(f.size));
+        const Size s = sizeFor(ctx, placementProposal(ctx, f.size));
         const Point o = alignedOrigin(f.size, s, Alignment::center);
         children.front()->place(ctx, {{f.minX() + o.x, f.minY() + o.y}, s});
     }
 
 protected:
-    Size sizeThatFits(LayoutCtx& ctx, const Proposal& p) override {
+    Size sizeThatFits(LayoutCtx& ctx, const Proposal& p) override { return sizeFor(ctx, p); }
+    Size sizeFor(LayoutCtx& ctx, const Proposal& p) {
         auto& c = *children.front();
         double ratio = ratio_.value_or(0);
         if (!ratio_) {
@@ -384,7 +387,7 @@ public:
     FixedSizeR(bool h, bool v) : h_(h), v_(v) {}
     void place(LayoutCtx& ctx, const Rect& f) override {
         frame = f;
-        const Size s = child().measure(ctx, adjust(Proposal::of(f.size)));
+        const Size s = child().measure(ctx, adjust(placementProposal(ctx, f.size)));
         const Point o = alignedOrigin(f.size, s, Alignment::center);
         child().place(ctx, {{f.minX() + o.x, f.minY() + o.y}, s});
     }

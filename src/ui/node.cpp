@@ -21,6 +21,16 @@ Size RNode::measure(LayoutCtx& ctx, const Proposal& p) {
     return s;
 }
 
+Proposal RNode::placementProposal(const LayoutCtx& ctx, Size size) const {
+    if (cacheEpoch_ == ctx.epoch) {
+        for (unsigned k = 0; k < cacheCount_; ++k) {
+            const auto& e = cache_[(cacheNext_ + cache_.size() - 1 - k) % cache_.size()];
+            if (e.s == size) return e.p;
+        }
+    }
+    return Proposal::of(size);
+}
+
 void RNode::place(LayoutCtx& ctx, const Rect& f) {
     frame = f;
     for (auto& c : children) c->place(ctx, f);

@@ -175,6 +175,10 @@ public:
 
     // Size for a proposal (cached per layout epoch).
     Size measure(LayoutCtx& ctx, const Proposal& p);
+    // The proposal this node answered `size` to in this epoch (the latest such), else `size`
+    // itself. Placing children with it repeats the measurement that produced the size, so the
+    // children's cached answers are reused.
+    Proposal placementProposal(const LayoutCtx& ctx, Size size) const;
     // Places the node (and its subtree) in `frame`, absolute coordinates.
     virtual void place(LayoutCtx& ctx, const Rect& frame);
     virtual void paint(PaintCtx& ctx) const;
@@ -210,7 +214,7 @@ private:
         Proposal p;
         Size s;
     };
-    std::array<CacheEntry, 3> cache_{};
+    std::array<CacheEntry, 8> cache_{};
     std::uint64_t cacheEpoch_ = ~std::uint64_t{0};
     unsigned cacheCount_ = 0;
     unsigned cacheNext_ = 0;

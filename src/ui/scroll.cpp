@@ -155,7 +155,7 @@ public:
     void place(LayoutCtx& ctx, const Rect& f) override {
         frame = f;
         auto& content = *children.front();
-        const Size c = content.measure(ctx, contentProposal(Proposal::of(f.size)));
+        const Size c = content.measure(ctx, contentProposal(placementProposal(ctx, f.size)));
         state_->viewport = along(f.size, axis_);
         state_->content = along(c, axis_);
         state_->settle();
