@@ -46,6 +46,13 @@ public:
     }
 
 protected:
+    double idealWidth(LayoutCtx& ctx) {
+        if (idealEpoch_ != ctx.epoch) {
+            ideal_ = ctx.measurer->measure(text_, font_, infinity, lineLimit_).width;
+            idealEpoch_ = ctx.epoch;
+        }
+        return ideal_;
+    }
     std::optional<int> limitFor(LayoutCtx& ctx, std::optional<double> height) const {
         std::optional<int> limit = lineLimit_;
         if (height && std::isfinite(*height)) {
@@ -56,7 +63,9 @@ protected:
         return limit;
     }
     Size sizeThatFits(LayoutCtx& ctx, const Proposal& p) override {
-        const double width = p.width ? *p.width : infinity;
+        double width = p.width ? *p.width : infinity;
+        // Offered at least its one-line width (up to rounding): no wrapping.
+        if (std::isfinite(width) && width >= idealWidth(ctx) - 0.01) width = infinity;
         Size s = ctx.measurer->measure(text_, font_, width, limitFor(ctx, p.height));
         if (p.width && std::isfinite(*p.width) && s.width > *p.width) s.width = std::max(0.0, *p.width);
         return s;
@@ -69,6 +78,8 @@ private:
     TextAlignment alignment_;
     std::optional<int> lineLimit_;
     std::optional<int> lines_;
+    double ideal_ = 0;
+    std::uint64_t idealEpoch_ = ~std::uint64_t{0};
 };
 
 class ImageR final : public RNode {

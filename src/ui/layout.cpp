@@ -131,9 +131,10 @@ public:
     explicit ZStackR(Alignment a) : alignment_(a) {}
     void place(LayoutCtx& ctx, const Rect& f) override {
         frame = f;
-        const Proposal p = placementProposal(ctx, f.size);
+        // Every layer is offered the stack's final size, so flexible layers (spacers, fills)
+        // spread over the largest one.
         for (auto& c : children) {
-            const Size s = c->measure(ctx, p);
+            const Size s = c->measure(ctx, Proposal::of(f.size));
             const Point o = alignedOrigin(f.size, s, alignment_);
             c->place(ctx, {{f.minX() + o.x, f.minY() + o.y}, s});
         }

@@ -291,7 +291,8 @@ View barView(const ScreenPrefs& prefs, bool large, const std::optional<std::stri
     const std::string title = prefs.title.value_or("");
     View inlineTitle = large || title.empty() ? EmptyView() : TextVerbatim(title).font(Font::headline()).lineLimit(1);
     View bar = ZStack(Alignment::center, {inlineTitle.padding(Edge::horizontal, 90),
-                                          HStack(VerticalAlignment::center, 12, std::move(row)).padding(Edge::horizontal, 8)})
+                                          HStack(VerticalAlignment::center, 12, std::move(row))
+                                              .padding(EdgeInsets{0, backTitle ? 8.0 : 16.0, 0, 16})})
                    .frame(FrameBounds{.maxWidth = infinity, .minHeight = kBarHeight, .maxHeight = kBarHeight});
     if (large)
         bar = VStack(HorizontalAlignment::leading, 0,
