@@ -1,7 +1,9 @@
 #include "platform/qt/jpeg_image.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -78,6 +80,49 @@ private:
     QImage image_;
 };
 
+// Shrinks by less than 2 in each direction: each target pixel blends the 2x2 source pixels
+// around its centre. The decoder's reduction has already smoothed the picture at this scale,
+// so this is as good as an area average and several times cheaper.
+QImage shrinkBilinear(const QImage& src, QSize target) {
+    QImage out(target, QImage::Format_RGB32);
+    if (out.isNull()) return out;
+    const int sw = src.width(), sh = src.height();
+    const double sx = static_cast<double>(sw) / target.width(), sy = static_cast<double>(sh) / target.height();
+    struct Tap {
+        int i0, i1;
+        unsigned w1;  // weight of i1, in 1/256
+    };
+    auto taps = [](int n, int srcN, double scale) {
+        std::vector<Tap> t(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const double c = std::clamp((i + 0.5) * scale - 0.5, 0.0, srcN - 1.0);
+            const int i0 = static_cast<int>(c);
+            t[static_cast<std::size_t>(i)] = {i0, std::min(i0 + 1, srcN - 1), static_cast<unsigned>((c - i0) * 256 + 0.5)};
+        }
+        return t;
+    };
+    const auto cols = taps(target.width(), sw, sx);
+    const auto rows = taps(target.height(), sh, sy);
+    for (int y = 0; y < target.height(); ++y) {
+        const Tap& r = rows[static_cast<std::size_t>(y)];
+        const auto* a = reinterpret_cast<const QRgb*>(src.constScanLine(r.i0));
+        const auto* b = reinterpret_cast<const QRgb*>(src.constScanLine(r.i1));
+        auto* o = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < target.width(); ++x) {
+            const Tap& c = cols[static_cast<std::size_t>(x)];
+            // Red and blue, then green, blended two channels at a time.
+            auto lerp = [](QRgb p, QRgb q, unsigned w) {
+                const unsigned rb = (((p & 0xFF00FFu) * (256 - w) + (q & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+                const unsigned g = (((p & 0x00FF00u) * (256 - w) + (q & 0x00FF00u) * w) >> 8) & 0x00FF00u;
+                return rb | g;
+            };
+            const QRgb top = lerp(a[c.i0], a[c.i1], c.w1), bottom = lerp(b[c.i0], b[c.i1], c.w1);
+            o[x] = 0xFF000000u | lerp(top, bottom, r.w1);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::optional<QSize> jpegSize(const std::filesystem::path& file) {
@@ -109,6 +154,9 @@ QImage decodeJpegScaled(const std::filesystem::path& file, QSize target) {
     if (!session.run(0, target)) return {};
     QImage image = session.takeImage();
     if (image.isNull() || image.size() == target) return image;
+    if (image.width() >= target.width() && image.height() >= target.height() && image.width() < 2 * target.width() &&
+        image.height() < 2 * target.height())
+        return shrinkBilinear(image, target);
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
