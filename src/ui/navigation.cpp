@@ -690,6 +690,7 @@ public:
         r.keepAlive(r.path);
         Env e = env;
         e.stackAxis.reset();
+        e.screen = nullptr;  // pages are built after the screen took its bar settings
         out.push_back(std::make_unique<PagerR>(state, pages_, e, r.path, dots_));
     }
 

@@ -105,7 +105,8 @@ public:
         children.front()->place(ctx, f);
     }
     void paint(PaintCtx& ctx) const override {
-        const Rgba bg = systemColorValue(SystemColor::systemBackground, ctx.scheme);
+        // Sheets sit on the elevated background: white, or the cell grey in the dark.
+        const Rgba bg = systemColorValue(ctx.scheme == ColorScheme::dark ? SystemColor::groupedCell : SystemColor::systemBackground, ctx.scheme);
         const ShapePath card = roundedAll_ ? ShapePath::rounded(frame, 12)
                                            : ShapePath::rounded({frame.minX(), frame.minY(), frame.width(), frame.height() + 12}, 12);
         ctx.canvas->drawShadow(card, {0, 0, 0, 0.15}, 10, {0, 0});
@@ -113,9 +114,10 @@ public:
         ctx.canvas->pushClip(card);
         paintChildren(ctx);
         ctx.canvas->popClip();
-        // Grabber
-        const Rgba grab = systemColorValue(SystemColor::tertiary, ctx.scheme);
-        ctx.canvas->fill(ShapePath::rounded({frame.midX() - 18, frame.minY() + 5, 36, 5}, 2.5), grab);
+        if (!roundedAll_) {  // the grabber of a phone's sheet
+            const Rgba grab = systemColorValue(SystemColor::tertiary, ctx.scheme);
+            ctx.canvas->fill(ShapePath::rounded({frame.midX() - 18, frame.minY() + 5, 36, 5}, 2.5), grab);
+        }
     }
     void hitTest(Point p, HitChain& chain) override {
         if (!frame.contains(p)) return;
