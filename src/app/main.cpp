@@ -16,7 +16,10 @@
 #include "app/orvane_app.h"
 #include "app/platform_prompts.h"
 #include "platform/dispatch.h"
+#include "platform/image_bundle.h"
 #include "platform/preferences_file.h"
+#include "platform/qt/bundle_images.h"
+#include "platform/qt/share_desktop.h"
 #include "platform/window_scene.h"
 #include "ui/qt/automation.h"
 #include "ui/qt/host.h"
@@ -97,11 +100,15 @@ int main(int argc, char** argv) {
     ui::qt::QtMainQueue mainQueue;
     platform::setMainQueue(&mainQueue);
     app::installPlatformPrompts();
+    platform::qt::installQtShareDesktop();
+    platform::qt::BundleImages bundleImages(platform::mainBundle());
 
     app::OrvaneApp orvane;
 
     ui::qt::Host::Options options;
     options.device = commandLine->device;
+    options.imageSource = &bundleImages;
+    options.imageProvider = &bundleImages;
     ui::qt::Host host([&orvane] { return orvane.body(); }, options);
     ui::setCurrentOverlayHost(&host.runtime());
     QObject::connect(&host, &ui::qt::Host::enteredForeground, [&orvane] { orvane.handleForegroundEntry(); });

@@ -144,26 +144,41 @@ void RatingCardOverlay::presentReviewPrompt(const platform::WindowScene&) {
     presentOnce([](std::function<void()> close) { return component<RatingCard>(close); }, nullptr);
 }
 
-void NotificationPermissionPrompt::askNotificationPermission(unsigned, std::function<void(bool allowed)> answer) {
+namespace {
+
+// A permission prompt whose answer reaches `answer` once, after the prompt has closed. With no
+// host to show it on, the answer is no.
+void askPermission(const std::string& title, const std::string& message, std::function<void(bool)> answer) {
     const bool shown = presentOnce(
-        [answer](std::function<void()> close) {
+        [title, message, answer](std::function<void()> close) {
             auto answered = std::make_shared<bool>(false);
-            return permissionPromptView("\u201COrvane\u201D Would Like to Send You Notifications",
-                                        "Notifications may include alerts, sounds and icon badges.",
-                                        [answer, close, answered](bool allowed) {
-                                            if (std::exchange(*answered, true)) return;
-                                            close();
-                                            answer(allowed);
-                                        });
+            return permissionPromptView(title, message, [answer, close, answered](bool allowed) {
+                if (std::exchange(*answered, true)) return;
+                close();
+                answer(allowed);
+            });
         },
         nullptr);
     if (!shown) answer(false);
+}
+
+}  // namespace
+
+void NotificationPermissionPrompt::askNotificationPermission(unsigned, std::function<void(bool allowed)> answer) {
+    askPermission("\u201COrvane\u201D Would Like to Send You Notifications",
+                  "Notifications may include alerts, sounds and icon badges.", std::move(answer));
+}
+
+void PhotoPermissionPrompt::askPhotoLibraryPermission(std::function<void(bool allowed)> answer) {
+    askPermission("\u201COrvane\u201D Would Like to Add to Your Photos",
+                  "Saved wallpapers go to the Orvane folder in your Pictures.", std::move(answer));
 }
 
 void installPlatformPrompts() {
     platform::setInterstitialPresenter(std::make_shared<InterstitialOverlay>());
     platform::setReviewPresenter(std::make_shared<RatingCardOverlay>());
     platform::setNotificationPermissionPresenter(std::make_shared<NotificationPermissionPrompt>());
+    platform::setPhotoPermissionPresenter(std::make_shared<PhotoPermissionPrompt>());
 }
 
 }  // namespace orvane::app

@@ -9,6 +9,7 @@
 
 #include "platform/ads.h"
 #include "platform/notifications.h"
+#include "platform/photo_library.h"
 #include "platform/store_review.h"
 #include "ui/runtime.h"
 #include "ui/ui.h"
@@ -33,6 +34,12 @@ public:
 class NotificationPermissionPrompt final : public platform::NotificationPermissionPresenter {
 public:
     void askNotificationPermission(unsigned options, std::function<void(bool allowed)> answer) override;
+};
+
+// "Allow" / "Don't Allow" for adding photos.
+class PhotoPermissionPrompt final : public platform::PhotoPermissionPresenter {
+public:
+    void askPhotoLibraryPermission(std::function<void(bool allowed)> answer) override;
 };
 
 // Installs every presenter above with the platform.
