@@ -11,20 +11,19 @@ namespace detail {
 namespace {
 
 // A tappable wrapper around its label. Dims while held (rows of a list highlight instead).
+// `frameBox`, when given, receives the placed frame (a picker opens its menu there).
 class ButtonR final : public RNode {
 public:
-    ButtonR(Action action, std::string role, bool dims) : action_(std::move(action)), role_(std::move(role)), dims_(dims) {}
+    ButtonR(Action action, std::string role, bool dims, std::shared_ptr<Rect> frameBox = nullptr)
+        : action_(std::move(action)), role_(std::move(role)), dims_(dims), frameBox_(std::move(frameBox)) {}
     Action tapAction() const override { return action_; }
     void place(LayoutCtx& ctx, const Rect& f) override {
         frame = f;
+        if (frameBox_) *frameBox_ = f;
         children.front()->place(ctx, f);
     }
     // The whole frame takes the tap (also where the label is transparent).
-    void hitTest(Point p, HitChain& chain) override {
-        if (!frame.contains(p)) return;
-        chain.nodes.push_back(this);
-        children.front()->hitTest(p, chain);
-    }
+    void hitTest(Point p, HitChain& chain) override { hitWholeFrame(p, chain); }
     void paint(PaintCtx& ctx) const override {
         const bool held = dims_ && !path.empty() && ctx.pressedPath == path;
         if (held) ctx.canvas->pushOpacity(0.3);
@@ -49,6 +48,7 @@ private:
     Action action_;
     std::string role_;
     bool dims_;
+    std::shared_ptr<Rect> frameBox_;
 };
 
 Env labelEnv(const Env& env, bool tint) {
@@ -128,45 +128,13 @@ public:
             if (!link || !link->core) return;
             link->core->openMenu(key, *frame, options, current, select, menuEnv);
         });
-        auto node = std::make_unique<PickerR>(action, frame);
+        auto node = std::make_unique<ButtonR>(action, "picker", !env.inList, frame);
         node->path = r.path;
         node->children.push_back(resolveOne(r, row, e));
         out.push_back(std::move(node));
     }
 
 private:
-    class PickerR final : public RNode {
-    public:
-        PickerR(Action action, std::shared_ptr<Rect> frameBox) : action_(std::move(action)), frameBox_(std::move(frameBox)) {}
-        Action tapAction() const override { return action_; }
-        void place(LayoutCtx& ctx, const Rect& f) override {
-            frame = f;
-            *frameBox_ = f;
-            children.front()->place(ctx, f);
-        }
-        void hitTest(Point p, HitChain& chain) override {
-            if (!frame.contains(p)) return;
-            chain.nodes.push_back(this);
-            children.front()->hitTest(p, chain);
-        }
-        void accessibility(const AccessCtx& ctx, std::vector<AccessibilityNode>& out) const override {
-            if (!ctx.includeHidden && !frame.intersects(ctx.clip)) return;
-            AccessibilityNode n;
-            n.role = "picker";
-            n.frame = ctx.includeHidden ? frame : frame.intersection(ctx.clip);
-            children.front()->accessibility(ctx, n.children);
-            n.label = collectLabel(n.children);
-            out.push_back(std::move(n));
-        }
-
-    protected:
-        Size sizeThatFits(LayoutCtx& ctx, const Proposal& p) override { return children.front()->measure(ctx, p); }
-
-    private:
-        Action action_;
-        std::shared_ptr<Rect> frameBox_;
-    };
-
     std::string label_;
     std::vector<View> options_;
     std::function<int()> selected_;
@@ -189,11 +157,7 @@ public:
             ctx.canvas->fill(ShapePath::rectangle(frame), systemColorValue(SystemColor::fill, ctx.scheme));
         paintChildren(ctx);
     }
-    void hitTest(Point p, HitChain& chain) override {
-        if (!frame.contains(p)) return;
-        chain.nodes.push_back(this);
-        children.front()->hitTest(p, chain);
-    }
+    void hitTest(Point p, HitChain& chain) override { hitWholeFrame(p, chain); }
 
 protected:
     Size sizeThatFits(LayoutCtx& ctx, const Proposal& p) override { return children.front()->measure(ctx, p); }

@@ -757,6 +757,18 @@ void resolveInto(Resolver& r, const View& view, const Env& env, std::vector<RNod
     if (view.node()) view.node()->resolve(r, env, out);
 }
 
+RNodePtr resolveDeferred(Resolver& r, const std::string& base, const std::string& segment, const View& view, const Env& env) {
+    const std::string saved = std::move(r.path);
+    r.path = base;
+    RNodePtr node;
+    {
+        Resolver::PathScope scope(r, segment);
+        node = resolveOne(r, view, env);
+    }
+    r.path = saved;
+    return node;
+}
+
 RNodePtr resolveOne(Resolver& r, const View& view, const Env& env) {
     std::vector<RNodePtr> nodes;
     resolveInto(r, view, env, nodes);

@@ -655,15 +655,7 @@ private:
     RNode& pageAt(LayoutCtx& ctx, int i) {
         auto it = built_.find(i);
         if (it != built_.end()) return *it->second;
-        Resolver& r = *ctx.resolver;
-        const std::string saved = std::move(r.path);
-        r.path = base_;
-        RNodePtr node;
-        {
-            Resolver::PathScope scope(r, "p" + std::to_string(i));
-            node = resolveOne(r, pages_[static_cast<std::size_t>(i)], env_);
-        }
-        r.path = saved;
+        RNodePtr node = resolveDeferred(*ctx.resolver, base_, "p" + std::to_string(i), pages_[static_cast<std::size_t>(i)], env_);
         RNode& ref = *node;
         built_.emplace(i, std::move(node));
         return ref;

@@ -56,6 +56,16 @@ void RNode::hitTest(Point p, HitChain& chain) {
     if ((tapAction() || dragProvider()) && frame.contains(p)) chain.nodes.push_back(this);
 }
 
+void RNode::hitWholeFrame(Point p, HitChain& chain) {
+    if (!frame.contains(p)) return;
+    chain.nodes.push_back(this);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        const std::size_t before = chain.nodes.size();
+        (*it)->hitTest(p, chain);
+        if (chain.nodes.size() > before) return;
+    }
+}
+
 void RNode::accessibility(const AccessCtx& ctx, std::vector<AccessibilityNode>& out) const {
     for (const auto& c : children) c->accessibility(ctx, out);
 }

@@ -128,6 +128,8 @@ public:
 RNodePtr resolveOne(Resolver& r, const View& view, const Env& env);
 void resolveInto(Resolver& r, const View& view, const Env& env, std::vector<RNodePtr>& out);
 RNodePtr makeEmptyRNode();
+// Resolves `view` outside evaluation (lazy entries, pages) under `base` + "/" + `segment`.
+RNodePtr resolveDeferred(Resolver& r, const std::string& base, const std::string& segment, const View& view, const Env& env);
 RNodePtr makeVStackRNode(std::vector<RNodePtr> children, HorizontalAlignment a, double spacing);
 
 // ---------------------------------------------------------------------------------------------
@@ -208,6 +210,8 @@ public:
 protected:
     virtual Size sizeThatFits(LayoutCtx& ctx, const Proposal& p) = 0;
     void paintChildren(PaintCtx& ctx) const;
+    // Hit in the whole frame (controls, scroll views), then the children.
+    void hitWholeFrame(Point p, HitChain& chain);
 
 private:
     struct CacheEntry {

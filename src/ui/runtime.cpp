@@ -119,11 +119,7 @@ public:
             ctx.canvas->fill(ShapePath::rounded({frame.midX() - 18, frame.minY() + 5, 36, 5}, 2.5), grab);
         }
     }
-    void hitTest(Point p, HitChain& chain) override {
-        if (!frame.contains(p)) return;
-        chain.nodes.push_back(this);
-        children.front()->hitTest(p, chain);
-    }
+    void hitTest(Point p, HitChain& chain) override { hitWholeFrame(p, chain); }
     std::shared_ptr<DragProvider> dragProvider() const override { return drag_; }
     void accessibility(const AccessCtx& ctx, std::vector<AccessibilityNode>& out) const override {
         AccessibilityNode n;
@@ -340,26 +336,7 @@ public:
     // Matches the requests of this evaluation with the layers on screen.
     void reconcile() {
         for (auto& l : layers_) l->requested = false;
-        std::vector<PresentationRequest> requests = std::move(requests_);
-        requests_.clear();
-        for (auto& req : requests) {
-            const std::string key = req.path + (req.kind == PresentationRequest::Kind::sheet ? "/~sheet" : "/~alert");
-            Layer* layer = nullptr;
-            for (auto& l : layers_)
-                if (l->key == key && !l->dismissing) layer = l.get();
-            if (!layer) {
-                auto made = std::make_unique<Layer>();
-                made->kind = req.kind == PresentationRequest::Kind::sheet ? Layer::Kind::sheet : Layer::Kind::alert;
-                made->key = key;
-                made->progress.begin(0, 1, now_, made->kind == Layer::Kind::sheet ? 0.35 : 0.2);
-                if (made->kind == Layer::Kind::sheet) made->drag = std::make_shared<SheetDrag>(*this, key);
-                insertLayer(std::move(made));
-                for (auto& l : layers_)
-                    if (l->key == key && !l->dismissing) layer = l.get();
-            }
-            layer->req = std::move(req);
-            layer->requested = true;
-        }
+        acceptRequests();
         if (!evaluatedThisUpdate_) {
             for (auto& l : layers_)
                 if ((l->kind == Layer::Kind::sheet || l->kind == Layer::Kind::alert) && !l->dismissing && !l->requested) l->requested = true;
@@ -413,13 +390,12 @@ public:
                 resolveAlert(l);
             else
                 continue;
-            if (!requests_.empty()) {
-                reconcileNested();
-            }
+            if (!requests_.empty()) acceptRequests();
         }
     }
 
-    void reconcileNested() {
+    // Takes the presentation requests made so far: each updates its layer or opens a new one.
+    void acceptRequests() {
         std::vector<PresentationRequest> requests = std::move(requests_);
         requests_.clear();
         for (auto& req : requests) {

@@ -178,11 +178,7 @@ public:
         ctx.canvas->popClip();
         if (indicators_ && ctx.now - state_->lastMoveTime < 0.8 && state_->maxOffset() > 0) paintIndicator(ctx);
     }
-    void hitTest(Point p, HitChain& chain) override {
-        if (!frame.contains(p)) return;
-        chain.nodes.push_back(this);
-        children.front()->hitTest(p, chain);
-    }
+    void hitTest(Point p, HitChain& chain) override { hitWholeFrame(p, chain); }
     void accessibility(const AccessCtx& ctx, std::vector<AccessibilityNode>& out) const override {
         if (!ctx.includeHidden && !frame.intersects(ctx.clip)) return;
         AccessibilityNode n;
@@ -281,15 +277,7 @@ public:
     RNode& entry(LayoutCtx& ctx, std::size_t i) {
         auto it = built_.find(i);
         if (it != built_.end()) return *it->second;
-        Resolver& r = *ctx.resolver;
-        const std::string saved = std::move(r.path);
-        r.path = path_;
-        RNodePtr node;
-        {
-            Resolver::PathScope scope(r, "#" + ids_[i]);
-            node = resolveOne(r, content_.build(i), env_);
-        }
-        r.path = saved;
+        RNodePtr node = resolveDeferred(*ctx.resolver, path_, "#" + ids_[i], content_.build(i), env_);
         RNode& ref = *node;
         built_.emplace(i, std::move(node));
         return ref;

@@ -76,6 +76,22 @@ public:
     double now = 0;
 };
 
+// Shows its own count with a button to raise it; `name` names the text's id.
+struct Counter {
+    std::string name;
+    View body(Context& ctx) const {
+        auto n = ctx.state<int>("n", 0);
+        return HStack({TextVerbatim(name + "=" + std::to_string(n.get())).accessibilityIdentifier(name),
+                       Button([n] { n.set(n.get() + 1); }, TextVerbatim("+" + name))});
+    }
+};
+
+// The label of the view with id `id`, or "<none>".
+inline std::string label(Harness& h, const std::string& id) {
+    auto n = h.find("id:" + id);
+    return n ? n->label : "<none>";
+}
+
 inline void expectRect(const Rect& actual, const Rect& expected, const std::string& what = "") {
     EXPECT_NEAR(actual.x(), expected.x(), 0.01) << what;
     EXPECT_NEAR(actual.y(), expected.y(), 0.01) << what;

@@ -18,20 +18,6 @@ std::size_t count(const Log& log, const std::string& what) {
     return static_cast<std::size_t>(std::count(log->begin(), log->end(), what));
 }
 
-struct Counter {
-    std::string name;
-    View body(Context& ctx) const {
-        auto n = ctx.state<int>("n", 0);
-        return HStack({TextVerbatim(name + "=" + std::to_string(n.get())).accessibilityIdentifier(name),
-                       Button([n] { n.set(n.get() + 1); }, TextVerbatim("+" + name))});
-    }
-};
-
-std::string label(Harness& h, const std::string& id) {
-    auto n = h.find("id:" + id);
-    return n ? n->label : "<none>";
-}
-
 // ----- lazy lists --------------------------------------------------------------------------
 
 struct LazyList {

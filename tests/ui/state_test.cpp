@@ -17,21 +17,6 @@ struct Model : orvane::platform::ObservableObject {
     orvane::platform::Published<std::vector<std::string>> ids{*this, {}};
 };
 
-// Shows its own count with a button to raise it; `name` prefixes the ids.
-struct Counter {
-    std::string name;
-    View body(Context& ctx) const {
-        auto n = ctx.state<int>("n", 0);
-        return HStack({TextVerbatim(name + "=" + std::to_string(n.get())).accessibilityIdentifier(name),
-                       Button([n] { n.set(n.get() + 1); }, TextVerbatim("+" + name))});
-    }
-};
-
-std::string label(Harness& h, const std::string& id) {
-    auto n = h.find("id:" + id);
-    return n ? n->label : "<none>";
-}
-
 // A parent whose own state changes rebuild the child counter.
 struct Parent {
     std::shared_ptr<int> bodies;
