@@ -219,3 +219,44 @@ TEST(Pager, StopsAtTheEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A card in a lazy list: a link to a detail screen, with a button that raises an alert.
+struct LazyCard {
+    int i;
+    View body(Context& ctx) const {
+        auto saved = ctx.state<bool>("saved", false);
+        const int i = this->i;
+        return HStack({NavigationLink([i] { return TextVerbatim("detail " + std::to_string(i)); }, TextVerbatim("card " + std::to_string(i))),
+                       Button([saved] { saved.set(true); }, TextVerbatim("save " + std::to_string(i)))})
+            .frame(std::nullopt, 200)
+            .alert("Downloaded!", saved.binding(), {AlertButton{"OK", AlertButton::Role::cancel, nullptr}}, Text("Saved"));
+    }
+};
+
+TEST(Lazy, EntriesPushScreensAndPresentAlerts) {
+    Harness h([] {
+        return NavigationView(ScrollView(
+            Axis::vertical, true,
+            LazyVStack(HorizontalAlignment::center, 20,
+                       ForEach(30, [](std::size_t i) { return std::to_string(i); },
+                               [](std::size_t i) { return component<LazyCard>(static_cast<int>(i)); }))));
+    });
+    ASSERT_TRUE(h.runtime.scrollToVisible(*Query::parse("text:\"save 12\"")));
+    h.tap("text:\"save 12\"");
+    h.settle();
+    ASSERT_TRUE(h.has("text:\"Downloaded!\"")) << "an entry built during layout presents its alert";
+    h.tap("text:\"OK\"");
+    h.settle();
+    EXPECT_FALSE(h.has("text:\"Downloaded!\""));
+
+    h.tap("text:\"card 12\"");
+    h.settle();
+    EXPECT_TRUE(h.has("text:\"detail 12\"")) << "a link in an entry pushes onto the enclosing stack";
+    h.runtime.key(Key::escape);
+    h.settle();
+    EXPECT_TRUE(h.has("text:\"card 12\"")) << "the list kept its scroll position";
+}
+
+}  // namespace
