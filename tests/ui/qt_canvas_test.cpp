@@ -113,12 +113,19 @@ TEST_F(QtCanvasTest, MaterialsBlurAndTintWhatIsBehind) {
         {
             QtCanvas canvas(frame, resources);
             canvas.fill(ShapePath::rectangle(Rect(0, 0, 50, 100)), kBlack);
-            canvas.fill(ShapePath::rounded(Rect(10, 20, 80, 60), 15), MaterialPaint{Material::regular, scheme});
+            canvas.pushTranslate({5, 10});  // the backdrop follows the translation
+            canvas.fill(ShapePath::rounded(Rect(5, 10, 80, 60), 15), MaterialPaint{Material::regular, scheme});
+            canvas.popTranslate();
         }
         const QColor edge = at(50, 50), darkSide = at(15, 50), lightSide = at(85, 50);
         // Black and white run into each other under the material...
         EXPECT_GT(edge.red(), darkSide.red() + 20);
         EXPECT_LT(edge.red(), lightSide.red() - 20);
+        // The blurred edge stays where the edge is behind.
+        double crossing = 0;
+        for (double x = 15; x < 85 && crossing == 0; x += 0.5)
+            if (at(x, 50).red() > (darkSide.red() + lightSide.red()) / 2) crossing = x;
+        EXPECT_NEAR(crossing, 50, 3);
         // ...tinted white in light mode, black in dark mode.
         if (scheme == ColorScheme::light) {
             EXPECT_GT(darkSide.red(), 100);
@@ -218,6 +225,9 @@ protected:
         for (int y = 0; y < 40; ++y)
             for (int x = 40; x < 80; ++x) wide.setPixelColor(x, y, Qt::blue);
         ASSERT_TRUE(wide.save(QDir(dir.path()).filePath("Wide1.png")));
+        QImage big(400, 400, QImage::Format_RGB32);  // large enough to be drawn unscaled
+        big.fill(Qt::darkGreen);
+        ASSERT_TRUE(big.save(QDir(dir.path()).filePath("Big1.png")));
         provider = std::make_unique<FolderImageProvider>(dir.path());
         resources.images = provider.get();
     }
@@ -244,6 +254,56 @@ TEST_F(QtCanvasImageTest, ImagesFitOrFillTheirRectAndMissingOnesDrawNothing) {
     EXPECT_TRUE(near(at(72, 20), 255, 255, 255));
     EXPECT_TRUE(near(at(25, 75), 255, 255, 255));
     EXPECT_TRUE(near(at(75, 75), 255, 255, 255));
+}
+
+TEST_F(QtCanvasImageTest, ImagesUnderClipsAreCutToTheClip) {
+    {
+        QtCanvas canvas(frame, resources);
+        // A card: rounded clip around a rectangle clip around an image taller than both.
+        canvas.pushTranslate({0, 10});
+        canvas.pushClip(ShapePath::rounded(Rect(0, 0, 40, 40), 10));
+        canvas.pushClip(ShapePath::rectangle(Rect(0, 0, 40, 40)));
+        canvas.drawImage("Wide1", Rect(-20, -10, 80, 60), ContentMode::fill);
+        canvas.popClip();
+        canvas.fill(ShapePath::rectangle(Rect(30, 30, 20, 20)), kBlack);  // still inside the rounded clip
+        canvas.popClip();
+        canvas.popTranslate();
+        // A rectangle clip cutting the image on one side.
+        canvas.pushClip(ShapePath::rectangle(Rect(60, 0, 20, 100)));
+        canvas.drawImage("Wide1", Rect(50, 60, 40, 20), ContentMode::fill);
+        canvas.popClip();
+    }
+    EXPECT_TRUE(near(at(0.5, 10.5), 255, 255, 255)) << "rounded corner cut away";
+    EXPECT_TRUE(near(at(5, 30), 255, 0, 0, 30));
+    EXPECT_TRUE(near(at(35, 20), 0, 0, 255, 30));
+    EXPECT_TRUE(near(at(35, 45), 0, 0, 0)) << "later drawing clipped by the open clip";
+    EXPECT_TRUE(near(at(45, 45), 255, 255, 255)) << "outside the rounded clip";
+    EXPECT_TRUE(near(at(39.7, 49.7), 255, 255, 255)) << "its bottom trailing corner is round";
+    EXPECT_TRUE(near(at(55, 70), 255, 255, 255));
+    EXPECT_TRUE(near(at(62, 70), 255, 0, 0, 30));
+    EXPECT_TRUE(near(at(78, 70), 0, 0, 255, 30));
+    EXPECT_TRUE(near(at(85, 70), 255, 255, 255));
+
+    // Unscaled pixels (decoded at the drawn size) under a rounded clip.
+    frame.fill(Qt::white);
+    {
+        QtCanvas canvas(frame, resources);
+        canvas.pushClip(ShapePath::rounded(Rect(10, 10, 60, 40), 12));
+        canvas.drawImage("Big1", Rect(10, 0, 60, 60), ContentMode::fill);
+        canvas.popClip();
+    }
+    EXPECT_TRUE(near(at(40, 30), 0, 128, 0, 20));
+    EXPECT_TRUE(near(at(10.5, 30), 0, 128, 0, 20)) << "straight edge";
+    EXPECT_TRUE(near(at(40, 10.5), 0, 128, 0, 20));
+    EXPECT_TRUE(near(at(40, 49.5), 0, 128, 0, 20));
+    for (const auto& corner : {QPointF(10.5, 10.5), QPointF(69.5, 10.5), QPointF(10.5, 49.5), QPointF(69.5, 49.5)})
+        EXPECT_TRUE(near(at(corner.x(), corner.y()), 255, 255, 255)) << corner.x() << "," << corner.y();
+    EXPECT_TRUE(near(at(40, 5), 255, 255, 255)) << "nothing outside the clip";
+    // The curve is antialiased: pixels along it are partly covered.
+    int partial = 0;
+    for (int y = 20; y < 44; ++y)
+        for (int x = 20; x < 44; ++x) partial += frame.pixelColor(x, y).red() > 20 && frame.pixelColor(x, y).red() < 235;
+    EXPECT_GT(partial, 10);
 }
 
 TEST(FolderImageProvider, RefusesNamesThatAreNotPlainFileNames) {

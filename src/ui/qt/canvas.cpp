@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "ui/qt/effects.h"
 #include "ui/qt/fonts.h"
 #include "ui/symbols.h"
 
@@ -26,6 +25,9 @@ QRectF toQRect(const Rect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
 constexpr double kMaterialBlurRadius = 20;
 double sigmaFor(double radius) { return radius / 2; }
 
+// Gradient fills at least this many device pixels large are drawn once and kept.
+constexpr double kCachedGradientPixels = 200000;
+
 // Tint laid over the blurred backdrop, by thickness and scheme.
 QColor materialTint(const MaterialPaint& m) {
     static constexpr double light[] = {0.35, 0.45, 0.55, 0.70};
@@ -35,16 +37,15 @@ QColor materialTint(const MaterialPaint& m) {
                                           : QColor::fromRgbF(0, 0, 0, static_cast<float>(dark[i]));
 }
 
-std::string shadowKey(const ShapePath& s, const Rgba& c, double radius, double scale) {
-    double values[] = {static_cast<double>(s.kind), s.rect.width(), s.rect.height(), s.cornerRadius,
-                       c.r, c.g, c.b, c.a, radius, scale};
-    std::string key(sizeof values, '\0');
-    std::memcpy(key.data(), values, sizeof values);
+template <class... T>
+std::string bytesKey(const T&... values) {
+    std::string key;
+    (key.append(reinterpret_cast<const char*>(&values), sizeof values), ...);
     return key;
 }
 
 // `tint` coloured where `alpha` has coverage, blurred by `sigma` pixels.
-QImage tintedBlur(const QImage& alpha, const QColor& tint, double sigma) {
+Blurred tintedBlur(const QImage& alpha, const QColor& tint, double sigma) {
     QImage coloured(alpha.size(), QImage::Format_ARGB32_Premultiplied);
     coloured.fill(tint);
     {
@@ -53,6 +54,43 @@ QImage tintedBlur(const QImage& alpha, const QColor& tint, double sigma) {
         p.drawImage(0, 0, alpha);
     }
     return blurred(coloured, sigma);
+}
+
+bool nearlyContains(const QRectF& outer, const QRectF& inner) {
+    constexpr double e = 0.01;
+    return inner.left() >= outer.left() - e && inner.top() >= outer.top() - e && inner.right() <= outer.right() + e &&
+           inner.bottom() <= outer.bottom() + e;
+}
+
+bool integral(double v) { return std::abs(v - std::round(v)) < 0.01; }
+
+// While alive, the painter's coordinates are the target's pixels (world transform undone).
+class DevicePixels {
+public:
+    DevicePixels(QPainter& painter, double ratio) : painter_(painter), world_(painter.worldTransform()) {
+        painter_.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    }
+    ~DevicePixels() { painter_.setWorldTransform(world_); }
+    DevicePixels(const DevicePixels&) = delete;
+    DevicePixels& operator=(const DevicePixels&) = delete;
+
+private:
+    QPainter& painter_;
+    QTransform world_;
+};
+
+// A brush drawing `image` with `source` (image pixels) onto `target` (device pixels).
+// Nearly 1:1 is snapped to whole pixels, which the painter copies without filtering.
+QBrush imageBrush(const QImage& image, const QRectF& source, const QRectF& target) {
+    QBrush brush(image);
+    const double kx = target.width() / source.width(), ky = target.height() / source.height();
+    if (std::abs(kx - 1) < 1e-3 && std::abs(ky - 1) < 1e-3) {
+        brush.setTransform(QTransform::fromTranslate(std::round(target.x() - source.x()), std::round(target.y() - source.y())));
+    } else {
+        brush.setTransform(QTransform::fromTranslate(-source.x(), -source.y()) * QTransform::fromScale(kx, ky) *
+                           QTransform::fromTranslate(target.x(), target.y()));
+    }
+    return brush;
 }
 
 }  // namespace
@@ -80,7 +118,7 @@ void QtCanvas::touch(const QRectF& logical) {
     layers_.back().dirty |= device;
 }
 
-QBrush QtCanvas::brushFor(const Paint& paint, ColorScheme* scheme) const {
+QBrush QtCanvas::brushFor(const Paint& paint) const {
     if (const auto* c = std::get_if<Rgba>(&paint)) return QBrush(toQColor(*c));
     if (const auto* g = std::get_if<GradientPaint>(&paint)) {
         QLinearGradient gradient(QPointF(g->start.x, g->start.y), QPointF(g->end.x, g->end.y));
@@ -93,17 +131,153 @@ QBrush QtCanvas::brushFor(const Paint& paint, ColorScheme* scheme) const {
     }
     // A material used as a text or symbol colour: the scheme's primary colour.
     const auto& m = std::get<MaterialPaint>(paint);
-    if (scheme) *scheme = m.scheme;
     return QBrush(m.scheme == ColorScheme::light ? QColor(Qt::black) : QColor(Qt::white));
 }
 
+// ----- clips
+
+void QtCanvas::pushClip(const ShapePath& shape) { clips_.push_back({shape, current_->worldTransform(), nullptr}); }
+
+void QtCanvas::applyClips() {
+    for (; appliedClips_ < clips_.size(); ++appliedClips_) {
+        Clip& clip = clips_[appliedClips_];
+        clip.painter = current_;
+        const QTransform now = current_->worldTransform();
+        current_->save();
+        current_->setWorldTransform(clip.transform);
+        if (clip.shape.kind == ShapePath::Kind::rect) {
+            current_->setClipRect(toQRect(clip.shape.rect), Qt::IntersectClip);
+        } else {
+            current_->setClipPath(shapeOutline(clip.shape), Qt::IntersectClip);
+        }
+        current_->setWorldTransform(now);
+    }
+}
+
+void QtCanvas::popClip() {
+    if (clips_.empty()) return;
+    if (appliedClips_ == clips_.size()) {
+        // restore() also brings back the transform and opacity of the moment the clip was
+        // applied; keep those of now.
+        QPainter* painter = clips_.back().painter;
+        const QTransform transform = painter->worldTransform();
+        const double opacity = painter->opacity();
+        painter->restore();
+        painter->setWorldTransform(transform);
+        painter->setOpacity(opacity);
+        --appliedClips_;
+    }
+    clips_.pop_back();
+}
+
+std::optional<ShapePath> QtCanvas::pendingClipShape(const QRectF& area) const {
+    // Clips are pushed under translations and the device scale only, so a shape maps to
+    // device pixels by mapping its rect and scaling its corner radius.
+    const double ratio = target_.devicePixelRatio();
+    const QTransform toDevice = QTransform::fromScale(ratio, ratio);
+    std::optional<QRectF> rect;
+    std::optional<ShapePath> shaped;
+    for (std::size_t i = appliedClips_; i < clips_.size(); ++i) {
+        const Clip& clip = clips_[i];
+        const QTransform t = clip.transform * toDevice;
+        if (t.isRotating()) return std::nullopt;
+        const QRectF r = t.mapRect(toQRect(clip.shape.rect));
+        if (clip.shape.kind == ShapePath::Kind::rect) {
+            rect = rect ? rect->intersected(r) : r;
+        } else if (!shaped) {
+            shaped = ShapePath{clip.shape.kind, Rect(r.x(), r.y(), r.width(), r.height()), clip.shape.cornerRadius * std::abs(t.m11())};
+        } else {
+            return std::nullopt;
+        }
+    }
+    const QRectF device = toDevice.mapRect(area);
+    if (!shaped) {
+        const QRectF r = rect ? rect->intersected(device) : device;
+        return ShapePath::rectangle(Rect(r.x(), r.y(), std::max(0.0, r.width()), std::max(0.0, r.height())));
+    }
+    const QRectF bounds = toQRect(shaped->rect);
+    if (rect && !nearlyContains(*rect, bounds)) return std::nullopt;
+    if (!nearlyContains(device, bounds)) return std::nullopt;
+    return shaped;
+}
+
+void QtCanvas::drawImageInShape(const QImage& image, QPoint offset, const ShapePath& shape) {
+    // `offset`: where the image's top-left pixel lands, in device pixels.
+    const QRect box = toQRect(shape.rect).toAlignedRect().intersected(QRect(offset, image.size()));
+    if (box.isEmpty()) return;
+    DevicePixels pixels(*current_, target_.devicePixelRatio());
+    auto copy = [&](const QRect& r) {
+        if (!r.isEmpty()) current_->drawImage(r.topLeft(), image, r.translated(-offset));
+    };
+    auto masked = [&](const QRect& r) {
+        if (r.isEmpty()) return;
+        QImage piece = image.copy(r.translated(-offset)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter pp(&piece);
+            pp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            pp.drawImage(0, 0, outlineMask(shapeOutline(shape), r));
+        }
+        current_->drawImage(r.topLeft(), piece);
+    };
+    if (shape.kind == ShapePath::Kind::rect) {
+        copy(box);
+        return;
+    }
+    const QRect outer = toQRect(shape.rect).toAlignedRect();
+    if (shape.kind != ShapePath::Kind::roundedRect || box != outer) {
+        masked(box);
+        return;
+    }
+    // Straight-edged bands are copied; only the four corners need the outline's coverage.
+    const double half = std::min(box.width(), box.height()) / 2.0;
+    const int c = std::min(static_cast<int>(std::ceil(std::min(1.6 * shape.cornerRadius, half))) + 1,
+                           static_cast<int>(half));
+    const int l = box.left(), t = box.top(), w = box.width(), h = box.height();
+    copy(QRect(l, t + c, w, h - 2 * c));
+    copy(QRect(l + c, t, w - 2 * c, c));
+    copy(QRect(l + c, t + h - c, w - 2 * c, c));
+    masked(QRect(l, t, c, c));
+    masked(QRect(l + w - c, t, c, c));
+    masked(QRect(l, t + h - c, c, c));
+    masked(QRect(l + w - c, t + h - c, c, c));
+}
+
+// ----- opacity and translation
+
+void QtCanvas::pushOpacity(double alpha) {
+    opacities_.push_back(current_->opacity());
+    current_->setOpacity(current_->opacity() * std::clamp(alpha, 0.0, 1.0));
+}
+
+void QtCanvas::popOpacity() {
+    if (opacities_.empty()) return;
+    current_->setOpacity(opacities_.back());
+    opacities_.pop_back();
+}
+
+void QtCanvas::pushTranslate(Point offset) {
+    translations_.push_back(offset);
+    current_->translate(offset.x, offset.y);
+}
+
+void QtCanvas::popTranslate() {
+    if (translations_.empty()) return;
+    const Point offset = translations_.back();
+    translations_.pop_back();
+    current_->translate(-offset.x, -offset.y);
+}
+
+// ----- shapes
+
 void QtCanvas::fill(const ShapePath& shape, const Paint& paint) {
     if (shape.rect.isEmpty()) return;
+    applyClips();
     touch(toQRect(shape.rect));
     if (const auto* m = std::get_if<MaterialPaint>(&paint)) {
         fillMaterial(shapeOutline(shape), *m);
         return;
     }
+    if (const auto* g = std::get_if<GradientPaint>(&paint); g && fillCachedGradient(shape, *g)) return;
     const QBrush brush = brushFor(paint);
     if (shape.kind == ShapePath::Kind::rect) {
         current_->fillRect(toQRect(shape.rect), brush);
@@ -112,8 +286,44 @@ void QtCanvas::fill(const ShapePath& shape, const Paint& paint) {
     current_->fillPath(shapeOutline(shape), brush);
 }
 
+bool QtCanvas::fillCachedGradient(const ShapePath& shape, const GradientPaint& gradient) {
+    // Large gradient backgrounds are the same every frame: draw them once, then copy.
+    if (shape.kind != ShapePath::Kind::rect) return false;
+    const QTransform device = current_->deviceTransform();
+    if (device.isRotating() || device.m11() <= 0 || device.m22() <= 0) return false;
+    const QRectF area = device.mapRect(toQRect(shape.rect));
+    if (area.width() * area.height() < kCachedGradientPixels || !integral(area.x()) || !integral(area.y()) ||
+        !integral(area.width()) || !integral(area.height()))
+        return false;
+    const QSize pixels(static_cast<int>(std::lround(area.width())), static_cast<int>(std::lround(area.height())));
+    const double sx = area.width() / shape.rect.width(), sy = area.height() / shape.rect.height();
+    std::string key = bytesKey(pixels.width(), pixels.height(), (gradient.start.x - shape.rect.x()) * sx,
+                               (gradient.start.y - shape.rect.y()) * sy, (gradient.end.x - shape.rect.x()) * sx,
+                               (gradient.end.y - shape.rect.y()) * sy);
+    for (const Rgba& c : gradient.colors) key += bytesKey(c.r, c.g, c.b, c.a);
+    auto it = res_.gradients.find(key);
+    if (it == res_.gradients.end()) {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            GradientPaint local = gradient;
+            local.start = {(gradient.start.x - shape.rect.x()) * sx, (gradient.start.y - shape.rect.y()) * sy};
+            local.end = {(gradient.end.x - shape.rect.x()) * sx, (gradient.end.y - shape.rect.y()) * sy};
+            QPainter p(&image);
+            p.fillRect(image.rect(), brushFor(local));
+        }
+        if (res_.gradients.size() >= 8) res_.gradients.clear();
+        it = res_.gradients.emplace(std::move(key), std::move(image)).first;
+    }
+    DevicePixels pixelsMode(*current_, target_.devicePixelRatio());
+    current_->drawImage(QPoint(static_cast<int>(std::lround(area.x())), static_cast<int>(std::lround(area.y()))),
+                        it->second);
+    return true;
+}
+
 void QtCanvas::stroke(const ShapePath& shape, const Paint& paint, double lineWidth) {
     if (shape.rect.isEmpty() || lineWidth <= 0) return;
+    applyClips();
     touch(toQRect(shape.rect).adjusted(-lineWidth, -lineWidth, lineWidth, lineWidth));
     QPen pen(brushFor(paint), lineWidth);
     pen.setJoinStyle(Qt::RoundJoin);
@@ -123,32 +333,76 @@ void QtCanvas::stroke(const ShapePath& shape, const Paint& paint, double lineWid
 void QtCanvas::fillMaterial(const QPainterPath& path, const MaterialPaint& material) {
     QPainter& p = *current_;
     const QTransform device = p.deviceTransform();
-    const double scale = deviceScale();
-    const double sigma = sigmaFor(kMaterialBlurRadius) * scale;
+    const double sigma = sigmaFor(kMaterialBlurRadius) * deviceScale();
     const QRect bounds = device.mapRect(path.boundingRect()).toAlignedRect();
-    const QRect sample = bounds.adjusted(-static_cast<int>(2 * sigma), -static_cast<int>(2 * sigma),
-                                         static_cast<int>(2 * sigma), static_cast<int>(2 * sigma))
-                             .intersected(QRect(QPoint(0, 0), target_.size()));
-    QColor tint = materialTint(material);
-    p.save();
-    p.setClipPath(path, Qt::IntersectClip);
-    if (!sample.isEmpty()) {
-        const QImage backdrop = blurred(target_.copy(sample), sigma);
-        bool invertible = false;
-        const QTransform toLogical = device.inverted(&invertible);
-        if (invertible) p.drawImage(toLogical.mapRect(QRectF(sample)), backdrop);
-    } else {
+    const int margin = static_cast<int>(2 * sigma);
+    const QRect sample =
+        bounds.adjusted(-margin, -margin, margin, margin).intersected(QRect(QPoint(0, 0), target_.size()));
+    if (sample.isEmpty()) {
+        QColor tint = materialTint(material);
         tint.setAlphaF(std::min(1.0f, tint.alphaF() + 0.3f));
+        p.fillPath(path, tint);
+        return;
     }
-    p.fillPath(path, tint);
-    p.restore();
+    // Blur what is behind (read in place), tint it and cut it to the outline in a small
+    // image of the shape's pixels, then lay that on the frame unscaled. Scaled and
+    // path fills straight onto the frame would be handed to Qt's worker threads, which
+    // costs more than it saves at this size.
+    const qsizetype bpl = target_.bytesPerLine();
+    const QImage behind(target_.constBits() + sample.y() * bpl + sample.x() * (target_.depth() / 8), sample.width(),
+                        sample.height(), bpl, target_.format());
+    const Blurred backdrop = blurred(behind, sigma);
+    const QRect box = bounds.intersected(QRect(QPoint(0, 0), target_.size()));
+    if (box.isEmpty()) return;
+    QImage piece(box.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter pp(&piece);
+        pp.setCompositionMode(QPainter::CompositionMode_Source);
+        pp.setRenderHint(QPainter::SmoothPixmapTransform);
+        pp.drawImage(QRectF(QPointF(sample.topLeft() - box.topLeft()), QSizeF(backdrop.image.size() * backdrop.factor)),
+                     backdrop.image);
+        pp.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        pp.fillRect(piece.rect(), materialTint(material));
+        pp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        pp.drawImage(0, 0, outlineMask(device.map(path), box));
+    }
+    DevicePixels pixels(p, target_.devicePixelRatio());
+    p.drawImage(box.topLeft(), piece);
 }
+
+QImage QtCanvas::outlineMask(const QPainterPath& outline, const QRect& box) {
+    // Masks repeat (the same buttons on every card): keyed by size and sub-pixel offset.
+    const QRectF bounds = outline.boundingRect();
+    const QPointF offset = bounds.topLeft() - QPointF(box.topLeft());
+    const auto quantize = [](double v) { return static_cast<int>(std::lround(v * 8)); };
+    std::string key = bytesKey(box.width(), box.height(), quantize(offset.x()), quantize(offset.y()),
+                               quantize(bounds.width()), quantize(bounds.height()), outline.elementCount());
+    for (int i = 0; i < outline.elementCount(); i += std::max(1, outline.elementCount() / 8)) {
+        const auto e = outline.elementAt(i);
+        key += bytesKey(quantize(e.x - bounds.x()), quantize(e.y - bounds.y()));
+    }
+    if (auto it = res_.masks.find(key); it != res_.masks.end()) return it->second;
+    QImage mask(box.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter mp(&mask);
+        mp.setRenderHint(QPainter::Antialiasing);
+        mp.translate(-box.topLeft());
+        mp.fillPath(outline, Qt::black);
+    }
+    if (res_.masks.size() > 256) res_.masks.clear();
+    res_.masks.emplace(std::move(key), mask);
+    return mask;
+}
+
+// ----- text, images, symbols
 
 void QtCanvas::drawText(const TextRun& run) {
     if (run.text.empty() || run.rect.width() <= 0) return;
     // Wrapping at the laid-out width reproduces the measured lines; the margin covers rounding.
     const auto block = res_.layouts->get(run.text, run.font, run.rect.width() + 0.01, run.lineLimit);
     if (block->lines.empty()) return;
+    applyClips();
     touch(toQRect(run.rect).adjusted(-2, -2, 2, 2));
     QPainter& p = *current_;
     p.setFont(block->font);
@@ -171,20 +425,43 @@ void QtCanvas::drawImage(std::string_view bundleName, const Rect& dest, ContentM
     if (image.isNull()) return;
     touch(target);
     const double iw = image.width(), ih = image.height();
+    QRectF source(0, 0, iw, ih);
+    QRectF where = target;
     if (mode == ContentMode::fill) {
         // The centred part of the image with the destination's aspect ratio.
         const double s = std::max(target.width() / iw, target.height() / ih);
         const double sw = target.width() / s, sh = target.height() / s;
-        current_->drawImage(target, image, QRectF((iw - sw) / 2, (ih - sh) / 2, sw, sh));
+        source = QRectF((iw - sw) / 2, (ih - sh) / 2, sw, sh);
     } else {
         const double s = std::min(target.width() / iw, target.height() / ih);
         const QSizeF size(iw * s, ih * s);
-        current_->drawImage(QRectF(target.center() - QPointF(size.width() / 2, size.height() / 2), size), image);
+        where = QRectF(target.center() - QPointF(size.width() / 2, size.height() / 2), size);
     }
+    const QTransform world = current_->worldTransform();
+    if (auto clip = pendingClipShape(world.mapRect(where))) {
+        // The clip's outline is drawn into instead of built as a clip: antialiased edges,
+        // and an image at its drawn size is copied without filtering.
+        const double ratio = target_.devicePixelRatio();
+        const QRectF placed = QTransform::fromScale(ratio, ratio).mapRect(world.mapRect(where));
+        const double kx = placed.width() / source.width(), ky = placed.height() / source.height();
+        if (std::abs(kx - 1) < 1e-3 && std::abs(ky - 1) < 1e-3) {
+            drawImageInShape(image, QPoint(static_cast<int>(std::lround(placed.x() - source.x())),
+                                           static_cast<int>(std::lround(placed.y() - source.y()))),
+                             *clip);
+            return;
+        }
+        const QBrush brush = imageBrush(image, source, placed);
+        DevicePixels pixels(*current_, ratio);
+        current_->fillPath(shapeOutline(*clip), brush);
+        return;
+    }
+    applyClips();
+    current_->drawImage(where, image, source);
 }
 
 void QtCanvas::drawSymbol(std::string_view name, const Rect& rect, double pointSize, const Paint& paint) {
     if (pointSize <= 0) return;
+    applyClips();
     const QBrush brush = brushFor(paint);
     touch(toQRect(rect).adjusted(-pointSize, -pointSize, pointSize, pointSize));
     const auto codepoint = resolveSymbol(name);
@@ -210,51 +487,23 @@ void QtCanvas::drawPlaceholder(const Rect& rect, double pointSize, const QBrush&
     const double side = pointSize * kSymbolScale * 0.8;
     const QRectF box(rect.midX() - side / 2, rect.midY() - side / 2, side, side);
     QPainter& p = *current_;
-    p.save();
     p.setPen(QPen(brush, std::max(1.0, pointSize / 12)));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box, side * 0.15, side * 0.15);
     p.setFont(textFont(pointSize * 0.75, 600));
     p.drawText(box, Qt::AlignCenter, QStringLiteral("?"));
-    p.restore();
 }
 
-void QtCanvas::pushClip(const ShapePath& shape) {
-    current_->save();
-    if (shape.kind == ShapePath::Kind::rect) {
-        current_->setClipRect(toQRect(shape.rect), Qt::IntersectClip);
-    } else {
-        current_->setClipPath(shapeOutline(shape), Qt::IntersectClip);
-    }
-}
-
-void QtCanvas::popClip() { current_->restore(); }
-
-void QtCanvas::pushOpacity(double alpha) {
-    current_->save();
-    current_->setOpacity(current_->opacity() * std::clamp(alpha, 0.0, 1.0));
-}
-
-void QtCanvas::popOpacity() { current_->restore(); }
-
-void QtCanvas::pushTranslate(Point offset) {
-    translations_.push_back(offset);
-    current_->translate(offset.x, offset.y);
-}
-
-void QtCanvas::popTranslate() {
-    if (translations_.empty()) return;
-    const Point offset = translations_.back();
-    translations_.pop_back();
-    current_->translate(-offset.x, -offset.y);
-}
+// ----- shadows
 
 void QtCanvas::drawShadow(const ShapePath& shape, const Rgba& color, double radius, Point offset) {
     if (shape.rect.isEmpty() || color.a <= 0) return;
+    applyClips();
     const double scale = deviceScale();
     const double sigma = sigmaFor(std::max(0.0, radius));
     const double margin = std::ceil(3 * sigma + 1);
-    const std::string key = shadowKey(shape, color, radius, scale);
+    std::string key = bytesKey(static_cast<int>(shape.kind), shape.rect.width(), shape.rect.height(),
+                               shape.cornerRadius, color.r, color.g, color.b, color.a, radius, scale);
     auto it = res_.shadows.find(key);
     if (it == res_.shadows.end()) {
         const QSize pixels(static_cast<int>(std::ceil((shape.rect.width() + 2 * margin) * scale)),
@@ -269,17 +518,19 @@ void QtCanvas::drawShadow(const ShapePath& shape, const Rgba& color, double radi
             local.rect.origin = {margin, margin};
             p.fillPath(shapeOutline(local), toQColor(color));
         }
-        QImage shadow = blurred(mask, sigma * scale);
         if (res_.shadows.size() > 512) res_.shadows.clear();
-        it = res_.shadows.emplace(key, std::move(shadow)).first;
+        it = res_.shadows.emplace(std::move(key), blurred(mask, sigma * scale)).first;
     }
-    const QRectF where(shape.rect.x() - margin + offset.x, shape.rect.y() - margin + offset.y,
-                       shape.rect.width() + 2 * margin, shape.rect.height() + 2 * margin);
+    const Blurred& shadow = it->second;
+    const QRectF where(QPointF(shape.rect.x() - margin + offset.x, shape.rect.y() - margin + offset.y),
+                       QSizeF(shadow.image.size() * shadow.factor) / scale);
     touch(where);
-    current_->drawImage(where, it->second);
+    current_->drawImage(where, shadow.image);
 }
 
 void QtCanvas::beginShadowLayer(const Rgba& color, double radius, Point offset) {
+    // Clips pushed so far belong to the painter the layer is drawn onto.
+    applyClips();
     const std::size_t index = layers_.size();
     if (res_.layerPool.size() <= index) res_.layerPool.resize(index + 1);
     QImage& buffer = res_.layerPool[index];
@@ -319,23 +570,24 @@ void QtCanvas::endShadowLayer() {
         content.setDevicePixelRatio(1);
         p.drawImage(dirty.topLeft() - area.topLeft(), content);
     }
-    const QImage shadow = tintedBlur(coverage, toQColor(layer.color), sigma);
+    const Blurred shadow = tintedBlur(coverage, toQColor(layer.color), sigma);
 
     QPainter& p = *current_;
-    p.save();
     const QTransform world = p.worldTransform();
     p.setWorldTransform(QTransform());
     // Logical coordinates of device pixels, now that the world transform is plain.
     auto logical = [scale](const QRectF& px) {
         return QRectF(px.x() / scale, px.y() / scale, px.width() / scale, px.height() / scale);
     };
-    p.drawImage(logical(QRectF(area)).translated(layer.offset.x, layer.offset.y), shadow);
+    p.drawImage(logical(QRectF(area.topLeft(), QSizeF(shadow.image.size() * shadow.factor)))
+                    .translated(layer.offset.x, layer.offset.y),
+                shadow.image);
     p.drawImage(logical(QRectF(dirty)), buffer, QRectF(dirty));
     p.setWorldTransform(world);
-    p.restore();
     if (!layers_.empty()) {
         layers_.back().dirty |= area.translated(static_cast<int>(layer.offset.x * scale),
-                                                static_cast<int>(layer.offset.y * scale)) | dirty;
+                                                static_cast<int>(layer.offset.y * scale)) |
+                                dirty;
     }
     // Leave the buffer clear for its next use.
     QPainter clear(&buffer);

@@ -9,11 +9,13 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "ui/canvas.h"
+#include "ui/qt/effects.h"
 #include "ui/qt/image_provider.h"
 #include "ui/qt/text_layout.h"
 
@@ -26,7 +28,9 @@ struct CanvasResources {
     ImageProvider* images = nullptr;
 
     // Internal caches.
-    std::unordered_map<std::string, QImage> shadows;
+    std::unordered_map<std::string, Blurred> shadows;
+    std::unordered_map<std::string, QImage> gradients;
+    std::unordered_map<std::string, QImage> masks;
     std::unordered_map<std::uint64_t, QRectF> glyphBounds;
     std::vector<QImage> layerPool;
 };
@@ -69,8 +73,27 @@ private:
         Point offset;
     };
 
-    QBrush brushFor(const Paint& paint, ColorScheme* scheme = nullptr) const;
+    // A clip is applied to the painter only when something needs it: an image alone
+    // under rounded clips is filled into the clip's outline instead (antialiased and
+    // cheaper than a clip path).
+    struct Clip {
+        ShapePath shape;
+        QTransform transform;  // world transform when pushed
+        QPainter* painter = nullptr;  // where it was applied
+    };
+
+    QBrush brushFor(const Paint& paint) const;
     void fillMaterial(const QPainterPath& path, const MaterialPaint& material);
+    // Coverage of `outline` (device pixels) over `box`, antialiased; cached.
+    QImage outlineMask(const QPainterPath& outline, const QRect& box);
+    bool fillCachedGradient(const ShapePath& shape, const GradientPaint& gradient);
+    // Applies the clips pushed but not applied yet, outermost first.
+    void applyClips();
+    // The one shape (in device pixels) that the pending clips leave of `area` (in points,
+    // world transform applied); none when they do not reduce to one shape.
+    std::optional<ShapePath> pendingClipShape(const QRectF& area) const;
+    // Draws `image` unscaled with its top-left pixel at `offset` (device pixels), cut to `shape`.
+    void drawImageInShape(const QImage& image, QPoint offset, const ShapePath& shape);
     void drawPlaceholder(const Rect& rect, double pointSize, const QBrush& brush);
     // Records a logical rect as painted, for the open shadow layer.
     void touch(const QRectF& logical);
@@ -82,6 +105,9 @@ private:
     QPainter* current_;
     std::vector<Layer> layers_;
     std::vector<Point> translations_;
+    std::vector<double> opacities_;
+    std::vector<Clip> clips_;
+    std::size_t appliedClips_ = 0;
 };
 
 }  // namespace orvane::ui::qt

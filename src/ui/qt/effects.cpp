@@ -23,22 +23,48 @@ std::array<int, 3> boxesForGauss(double sigma) {
     return sizes;
 }
 
-// One running-sum box pass over `count` samples spaced `stride` bytes apart, for
-// each of `channels` interleaved byte channels. `tmp` holds one line.
-void boxLine(uchar* data, int count, int stride, int channels, int radius, std::vector<int>& tmp) {
-    if (radius <= 0 || count <= 1) return;
-    const int width = 2 * radius + 1;
-    tmp.resize(static_cast<std::size_t>(count));
-    for (int c = 0; c < channels; ++c) {
-        uchar* base = data + c;
-        auto at = [&](int i) { return static_cast<int>(base[static_cast<std::ptrdiff_t>(std::clamp(i, 0, count - 1)) * stride]); };
-        int sum = 0;
-        for (int i = -radius; i <= radius; ++i) sum += at(i);
-        for (int i = 0; i < count; ++i) {
-            tmp[static_cast<std::size_t>(i)] = (sum + width / 2) / width;
-            sum += at(i + radius + 1) - at(i - radius);
+// One running-sum box pass along each row (all `channels` at once); edges extend.
+void boxRows(QImage& image, int channels, int radius) {
+    const int w = image.width(), h = image.height();
+    const unsigned width = static_cast<unsigned>(2 * radius + 1);
+    std::vector<uchar> line(static_cast<std::size_t>(w) * static_cast<std::size_t>(channels));
+    for (int y = 0; y < h; ++y) {
+        uchar* row = image.scanLine(y);
+        std::copy(row, row + line.size(), line.begin());
+        for (int c = 0; c < channels; ++c) {
+            auto at = [&](int i) { return static_cast<unsigned>(line[static_cast<std::size_t>(std::clamp(i, 0, w - 1) * channels + c)]); };
+            unsigned sum = 0;
+            for (int i = -radius; i <= radius; ++i) sum += at(i);
+            for (int x = 0; x < w; ++x) {
+                row[x * channels + c] = static_cast<uchar>((sum + width / 2) / width);
+                sum += at(x + radius + 1);
+                sum -= at(x - radius);
+            }
         }
-        for (int i = 0; i < count; ++i) base[static_cast<std::ptrdiff_t>(i) * stride] = static_cast<uchar>(tmp[static_cast<std::size_t>(i)]);
+    }
+}
+
+// One running-sum box pass down the columns, row by row (cache friendly); edges extend.
+void boxColumns(QImage& image, int channels, int radius) {
+    const int h = image.height();
+    const std::size_t n = static_cast<std::size_t>(image.width()) * static_cast<std::size_t>(channels);
+    const unsigned width = static_cast<unsigned>(2 * radius + 1);
+    const QImage source = image.copy();
+    auto row = [&](int y) { return source.constScanLine(std::clamp(y, 0, h - 1)); };
+    std::vector<unsigned> sums(n, 0);
+    for (int i = -radius; i <= radius; ++i) {
+        const uchar* r = row(i);
+        for (std::size_t k = 0; k < n; ++k) sums[k] += r[k];
+    }
+    for (int y = 0; y < h; ++y) {
+        uchar* out = image.scanLine(y);
+        const uchar* add = row(y + radius + 1);
+        const uchar* sub = row(y - radius);
+        for (std::size_t k = 0; k < n; ++k) {
+            out[k] = static_cast<uchar>((sums[k] + width / 2) / width);
+            sums[k] += add[k];
+            sums[k] -= sub[k];
+        }
     }
 }
 
@@ -87,36 +113,73 @@ void addCorner(QPainterPath& path, QPointF corner, QPointF along, QPointF across
 
 void boxBlur(QImage& image, double sigma) {
     if (image.isNull() || sigma < 0.3) return;
-    const int channels = image.depth() == 32 ? 4 : image.depth() == 8 ? 1 : 0;
-    if (channels == 0) {
-        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        boxBlur(image, sigma);
-        return;
-    }
-    const auto boxes = boxesForGauss(sigma);
-    const int w = image.width(), h = image.height();
-    const int bpl = static_cast<int>(image.bytesPerLine());
-    uchar* bits = image.bits();
-    std::vector<int> tmp;
-    for (int size : boxes) {
-        const int r = (size - 1) / 2;
-        for (int y = 0; y < h; ++y) boxLine(bits + static_cast<std::ptrdiff_t>(y) * bpl, w, channels, channels, r, tmp);
-        for (int x = 0; x < w; ++x) boxLine(bits + static_cast<std::ptrdiff_t>(x) * channels, h, bpl, channels, r, tmp);
+    if (image.depth() != 32 && image.depth() != 8) image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int channels = image.depth() / 8;
+    for (int size : boxesForGauss(sigma)) {
+        const int radius = (size - 1) / 2;
+        if (radius <= 0) continue;
+        boxRows(image, channels, radius);
+        boxColumns(image, channels, radius);
     }
 }
 
-QImage blurred(const QImage& image, double sigma) {
-    if (image.isNull()) return image;
-    const int factor = std::max(1, static_cast<int>(sigma / 3));
-    if (factor == 1 || image.width() < 2 * factor || image.height() < 2 * factor) {
-        QImage copy = image.copy();
-        boxBlur(copy, sigma);
-        return copy;
+QImage reduced(const QImage& source, int factor) {
+    if (factor <= 1 || source.isNull()) return source;
+    QImage image = source;
+    if (image.depth() != 32 && image.depth() != 8) image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int channels = image.depth() / 8;
+    const int w = image.width(), h = image.height();
+    const int sw = (w + factor - 1) / factor, sh = (h + factor - 1) / factor;
+    QImage out(sw, sh, image.format());
+    std::vector<unsigned> sums(static_cast<std::size_t>(sw) * static_cast<std::size_t>(channels));
+    for (int oy = 0; oy < sh; ++oy) {
+        std::fill(sums.begin(), sums.end(), 0u);
+        const int y0 = oy * factor, y1 = std::min(h, y0 + factor);
+        for (int y = y0; y < y1; ++y) {
+            const uchar* px = image.constScanLine(y);
+            unsigned* sum = sums.data();
+            for (int ox = 0; ox < sw; ++ox, sum += channels) {
+                const int n = std::min(factor, w - ox * factor);
+                if (channels == 4) {
+                    unsigned s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+                    for (int i = 0; i < n; ++i, px += 4) {
+                        s0 += px[0];
+                        s1 += px[1];
+                        s2 += px[2];
+                        s3 += px[3];
+                    }
+                    sum[0] += s0;
+                    sum[1] += s1;
+                    sum[2] += s2;
+                    sum[3] += s3;
+                } else {
+                    unsigned s0 = 0;
+                    for (int i = 0; i < n; ++i) s0 += *px++;
+                    sum[0] += s0;
+                }
+            }
+        }
+        uchar* dst = out.scanLine(oy);
+        const unsigned rows = static_cast<unsigned>(y1 - y0);
+        for (int ox = 0; ox < sw; ++ox) {
+            const unsigned count = static_cast<unsigned>(std::min(factor, w - ox * factor)) * rows;
+            for (int c = 0; c < channels; ++c) {
+                const std::size_t i = static_cast<std::size_t>(ox) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c);
+                dst[i] = static_cast<uchar>((sums[i] + count / 2) / count);
+            }
+        }
     }
-    QImage small = image.scaled(std::max(1, image.width() / factor), std::max(1, image.height() / factor),
-                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    boxBlur(small, sigma / factor);
-    return small.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return out;
+}
+
+Blurred blurred(const QImage& image, double sigma) {
+    Blurred result;
+    if (image.isNull()) return result;
+    result.factor = std::max(1, static_cast<int>(sigma / 3));
+    if (image.width() < 2 * result.factor || image.height() < 2 * result.factor) result.factor = 1;
+    result.image = result.factor > 1 ? reduced(image, result.factor) : image.copy();
+    boxBlur(result.image, sigma / result.factor);
+    return result;
 }
 
 QPainterPath shapeOutline(const ShapePath& shape) {
