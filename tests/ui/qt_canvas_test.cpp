@@ -306,6 +306,22 @@ TEST_F(QtCanvasImageTest, ImagesUnderClipsAreCutToTheClip) {
     EXPECT_GT(partial, 10);
 }
 
+TEST_F(QtCanvasImageTest, ImagesOutOfSightAreNotDecoded) {
+    {
+        QtCanvas canvas(frame, resources);
+        canvas.drawImage("Big1", Rect(120, 0, 40, 40), ContentMode::fill);  // right of the frame
+        canvas.pushClip(ShapePath::rectangle(Rect(0, 0, 50, 50)));
+        canvas.drawImage("Big1", Rect(60, 0, 30, 30), ContentMode::fill);  // outside the clip
+        canvas.popClip();
+    }
+    EXPECT_EQ(provider->decodeCount(), 0u);
+    {
+        QtCanvas canvas(frame, resources);
+        canvas.drawImage("Big1", Rect(90, 90, 40, 40), ContentMode::fill);  // partly inside
+    }
+    EXPECT_EQ(provider->decodeCount(), 1u);
+}
+
 TEST(FolderImageProvider, RefusesNamesThatAreNotPlainFileNames) {
     struct Case {
         const char* name;

@@ -112,6 +112,18 @@ double QtCanvas::deviceScale() const {
     return std::hypot(t.m11(), t.m12());
 }
 
+bool QtCanvas::visible(const QRectF& logical) const {
+    const double ratio = target_.devicePixelRatio();
+    const QTransform toDevice = QTransform::fromScale(ratio, ratio);
+    QRectF area = current_->deviceTransform().mapRect(logical);
+    area = area.intersected(QRectF(QPointF(0, 0), QSizeF(target_.size())));
+    for (const Clip& clip : clips_) {
+        if (area.isEmpty()) break;
+        area = area.intersected((clip.transform * toDevice).mapRect(toQRect(clip.shape.rect)));
+    }
+    return !area.isEmpty();
+}
+
 void QtCanvas::touch(const QRectF& logical) {
     if (layers_.empty()) return;
     const QRect device = current_->deviceTransform().mapRect(logical).toAlignedRect().adjusted(-2, -2, 2, 2);
@@ -270,7 +282,7 @@ void QtCanvas::popTranslate() {
 // ----- shapes
 
 void QtCanvas::fill(const ShapePath& shape, const Paint& paint) {
-    if (shape.rect.isEmpty()) return;
+    if (shape.rect.isEmpty() || !visible(toQRect(shape.rect))) return;
     applyClips();
     touch(toQRect(shape.rect));
     if (const auto* m = std::get_if<MaterialPaint>(&paint)) {
@@ -323,6 +335,7 @@ bool QtCanvas::fillCachedGradient(const ShapePath& shape, const GradientPaint& g
 
 void QtCanvas::stroke(const ShapePath& shape, const Paint& paint, double lineWidth) {
     if (shape.rect.isEmpty() || lineWidth <= 0) return;
+    if (!visible(toQRect(shape.rect).adjusted(-lineWidth, -lineWidth, lineWidth, lineWidth))) return;
     applyClips();
     touch(toQRect(shape.rect).adjusted(-lineWidth, -lineWidth, lineWidth, lineWidth));
     QPen pen(brushFor(paint), lineWidth);
@@ -399,6 +412,9 @@ QImage QtCanvas::outlineMask(const QPainterPath& outline, const QRect& box) {
 
 void QtCanvas::drawText(const TextRun& run) {
     if (run.text.empty() || run.rect.width() <= 0) return;
+    // Glyphs may reach a little past the measured box (italics, emoji, descenders).
+    const double slack = run.font.size() / 2;
+    if (!visible(toQRect(run.rect).adjusted(-slack, -slack, slack, slack))) return;
     // Wrapping at the laid-out width reproduces the measured lines; the margin covers rounding.
     const auto block = res_.layouts->get(run.text, run.font, run.rect.width() + 0.01, run.lineLimit);
     if (block->lines.empty()) return;
@@ -416,7 +432,8 @@ void QtCanvas::drawText(const TextRun& run) {
 }
 
 void QtCanvas::drawImage(std::string_view bundleName, const Rect& dest, ContentMode mode) {
-    if (res_.images == nullptr || dest.isEmpty()) return;
+    // Images out of sight are not even asked for: no decoding for them.
+    if (res_.images == nullptr || dest.isEmpty() || !visible(toQRect(dest))) return;
     const QRectF target = toQRect(dest);
     const QRectF device = current_->deviceTransform().mapRect(target);
     const QSize pixels(std::max(1, static_cast<int>(std::ceil(device.width() - 1e-6))),
@@ -460,7 +477,7 @@ void QtCanvas::drawImage(std::string_view bundleName, const Rect& dest, ContentM
 }
 
 void QtCanvas::drawSymbol(std::string_view name, const Rect& rect, double pointSize, const Paint& paint) {
-    if (pointSize <= 0) return;
+    if (pointSize <= 0 || !visible(toQRect(rect).adjusted(-pointSize, -pointSize, pointSize, pointSize))) return;
     applyClips();
     const QBrush brush = brushFor(paint);
     touch(toQRect(rect).adjusted(-pointSize, -pointSize, pointSize, pointSize));
@@ -498,6 +515,8 @@ void QtCanvas::drawPlaceholder(const Rect& rect, double pointSize, const QBrush&
 
 void QtCanvas::drawShadow(const ShapePath& shape, const Rgba& color, double radius, Point offset) {
     if (shape.rect.isEmpty() || color.a <= 0) return;
+    const double reach = 1.5 * std::max(0.0, radius) + 1;
+    if (!visible(toQRect(shape.rect).translated(offset.x, offset.y).adjusted(-reach, -reach, reach, reach))) return;
     applyClips();
     const double scale = deviceScale();
     const double sigma = sigmaFor(std::max(0.0, radius));

@@ -95,6 +95,8 @@ private:
     // Draws `image` unscaled with its top-left pixel at `offset` (device pixels), cut to `shape`.
     void drawImageInShape(const QImage& image, QPoint offset, const ShapePath& shape);
     void drawPlaceholder(const Rect& rect, double pointSize, const QBrush& brush);
+    // Whether anything of a rect (in current coordinates) lies inside the target and the clips.
+    bool visible(const QRectF& logical) const;
     // Records a logical rect as painted, for the open shadow layer.
     void touch(const QRectF& logical);
     double deviceScale() const;

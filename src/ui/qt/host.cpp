@@ -139,6 +139,11 @@ QImage Host::render(double scale) {
                  static_cast<int>(std::lround(device_.points.height * scale)), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     paintInto(image);
+    if (resources_.images != nullptr) {
+        // Images asked for by this render may still be decoding: let them finish, draw again.
+        resources_.images->waitIdle();
+        paintInto(image);
+    }
     return image;
 }
 

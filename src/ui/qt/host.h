@@ -71,7 +71,8 @@ public:
     const QImage& frame();
     void setScale(double scale);
     void setViewportSize(Size points);
-    // Updates and paints a new image of the whole viewport at `scale`.
+    // Updates and paints a new image of the whole viewport at `scale`, with every image
+    // it shows decoded.
     QImage render(double scale);
     // A PNG of the viewport at 2×. Answers whether it was written.
     bool screenshot(const QString& path);

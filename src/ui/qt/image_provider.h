@@ -30,6 +30,10 @@ public:
     // the provider calls the ready callback once it is, and the host repaints.
     virtual QImage image(std::string_view name, QSize pixels, ContentMode mode) = 0;
 
+    // Blocks until every image asked for so far is decoded (or known missing), so that a
+    // headless render can be drawn complete. Providers that decode at once do nothing.
+    virtual void waitIdle() {}
+
     // Main thread only; the provider calls it on the main thread.
     void setReadyCallback(std::function<void()> ready) { ready_ = std::move(ready); }
 
