@@ -146,15 +146,18 @@ TEST_F(HostTest, BackgroundAndForegroundAreReportedOncePerChange) {
     EXPECT_EQ(*background, 1);
     EXPECT_EQ(*foreground, 1);
 
-    // The window's hide / show and minimise / restore call the same hooks.
-    HostWindow window(host);
-    EXPECT_EQ(window.title(), "Orvane");
-    EXPECT_EQ(window.size(), QSize(390, 844));
-    window.show();
-    window.hide();
+    // The window's hide / show call the same hooks; closing the window is not backgrounding.
+    {
+        HostWindow window(host);
+        EXPECT_EQ(window.title(), "Orvane");
+        EXPECT_EQ(window.size(), QSize(390, 844));
+        window.show();
+        window.hide();
+        EXPECT_EQ(*background, 2);
+        window.show();
+        EXPECT_EQ(*foreground, 2);
+    }
     EXPECT_EQ(*background, 2);
-    window.show();
-    EXPECT_EQ(*foreground, 2);
 }
 
 TEST_F(HostTest, WindowTurnsMouseAndKeysIntoRuntimeInput) {

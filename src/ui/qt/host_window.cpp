@@ -43,6 +43,13 @@ HostWindow::HostWindow(Host& host, QWindow* parent) : QRasterWindow(parent), hos
     connect(this, &QWindow::visibleChanged, this, &HostWindow::visibilityChanged);
 }
 
+HostWindow::~HostWindow() {
+    // QWindow's destructor hides the window: that is closing, not going to the background,
+    // and this part of the object is gone by then.
+    disconnect(this, nullptr, this, nullptr);
+    disconnect(&host_, nullptr, this, nullptr);
+}
+
 void HostWindow::paintEvent(QPaintEvent*) {
     host_.setScale(devicePixelRatio());
     const QImage& frame = host_.frame();

@@ -14,6 +14,7 @@ class HostWindow final : public QRasterWindow {
 public:
     // Sized for the host's device class, titled "Orvane".
     explicit HostWindow(Host& host, QWindow* parent = nullptr);
+    ~HostWindow() override;
 
     Host& host() { return host_; }
 
