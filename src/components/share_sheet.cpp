@@ -30,8 +30,9 @@ View thumbnail(const platform::Image& image) {
 View activityRow(const platform::ShareActivity& activity, std::function<void()> action) {
     return Button(std::move(action),
                   HStack(VerticalAlignment::center, 12,
-                         {TextVerbatim(activity.title).font(Font::body()), Spacer(),
+                         {TextVerbatim(activity.title).font(Font::body()).layoutPriority(1), Spacer(),
                           SystemImage(activity.symbol).font(Font::system(20)).foregroundStyle(Color::primary())})
+                      .foregroundStyle(Color::primary())
                       .padding(EdgeInsets{12, 16, 12, 16})
                       .frame(FrameBounds{.maxWidth = infinity, .minHeight = 50, .alignment = Alignment::leading}));
 }

@@ -16,7 +16,10 @@ ui::View WallpaperCarouselSection::body(ui::Context&) const {
     View sectionHeader =
         HStack(VerticalAlignment::center, std::nullopt,
                {SystemImage(icon).foregroundStyle(Color::purple()).font(Font::title3()),
-                TextVerbatim(title).font(Font::system(tablet ? 28 : 24, FontWeight::bold, FontDesign::rounded)),
+                // Ahead of the spacer, so the title keeps its one line.
+                TextVerbatim(title)
+                    .font(Font::system(tablet ? 28 : 24, FontWeight::bold, FontDesign::rounded))
+                    .layoutPriority(1),
                 Spacer()})
             .padding(Edge::horizontal, inset);
 
