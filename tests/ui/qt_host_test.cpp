@@ -146,18 +146,28 @@ TEST_F(HostTest, BackgroundAndForegroundAreReportedOncePerChange) {
     EXPECT_EQ(*background, 1);
     EXPECT_EQ(*foreground, 1);
 
-    // The window's hide / show call the same hooks; closing the window is not backgrounding.
+    // The window's hide / show and minimise / restore call the same hooks (once per change,
+    // however many state changes the platform reports); closing the window is not backgrounding.
     {
         HostWindow window(host);
         EXPECT_EQ(window.title(), "Orvane");
         EXPECT_EQ(window.size(), QSize(390, 844));
         window.show();
+        QCoreApplication::processEvents();
         window.hide();
+        QCoreApplication::processEvents();
         EXPECT_EQ(*background, 2);
         window.show();
+        QCoreApplication::processEvents();
         EXPECT_EQ(*foreground, 2);
+        window.showMinimized();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(*background, 3);
+        window.showNormal();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(*foreground, 3);
     }
-    EXPECT_EQ(*background, 2);
+    EXPECT_EQ(*background, 3);
 }
 
 TEST_F(HostTest, WindowTurnsMouseAndKeysIntoRuntimeInput) {

@@ -1,6 +1,7 @@
 #include "ui/qt/host_window.h"
 
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTouchEvent>
@@ -39,8 +40,8 @@ HostWindow::HostWindow(Host& host, QWindow* parent) : QRasterWindow(parent), hos
     resize(static_cast<int>(size.width), static_cast<int>(size.height));
     setMinimumSize(QSize(320, 480));
     connect(&host_, &Host::frameReady, this, [this] { update(); });
-    connect(this, &QWindow::windowStateChanged, this, &HostWindow::windowStateChanged);
-    connect(this, &QWindow::visibleChanged, this, &HostWindow::visibilityChanged);
+    connect(this, &QWindow::windowStateChanged, this, &HostWindow::lifecycleChanged);
+    connect(this, &QWindow::visibleChanged, this, &HostWindow::lifecycleChanged);
 }
 
 HostWindow::~HostWindow() {
@@ -136,23 +137,22 @@ bool HostWindow::event(QEvent* event) {
     return QRasterWindow::event(event);
 }
 
-void HostWindow::windowStateChanged(Qt::WindowState state) {
-    const bool minimized = state == Qt::WindowMinimized;
-    if (minimized == minimized_) return;
-    minimized_ = minimized;
-    if (minimized) {
-        host_.enterBackground();
-    } else if (isVisible()) {
-        host_.enterForeground();
-    }
-}
-
-void HostWindow::visibilityChanged(bool visible) {
-    if (!visible) {
-        host_.enterBackground();
-    } else if (!minimized_) {
-        host_.enterForeground();
-    }
+void HostWindow::lifecycleChanged() {
+    // Platforms report a minimise as a burst of state changes: act on the settled state,
+    // once, on the next turn of the event loop.
+    if (lifecycleCheckPosted_) return;
+    lifecycleCheckPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            lifecycleCheckPosted_ = false;
+            if (!isVisible() || (windowStates() & Qt::WindowMinimized)) {
+                host_.enterBackground();
+            } else {
+                host_.enterForeground();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace orvane::ui::qt

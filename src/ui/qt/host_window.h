@@ -30,12 +30,11 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    void windowStateChanged(Qt::WindowState state);
-    void visibilityChanged(bool visible);
+    void lifecycleChanged();
 
     Host& host_;
     bool pressed_ = false;
-    bool minimized_ = false;
+    bool lifecycleCheckPosted_ = false;
 };
 
 }  // namespace orvane::ui::qt
