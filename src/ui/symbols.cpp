@@ -16,8 +16,10 @@ constexpr std::array kSymbols = std::to_array<SymbolEntry>({
     {"app.fill", 0xF12E},                   // checkbox-blank
     {"arrow.down.circle.fill", 0xF047},     // arrow-down-bold-circle
     {"building.2.fill", 0xF1D7},            // domain
+    {"checkmark", 0xF12C},                  // check
     {"chevron.left", 0xF141},               // chevron-left
     {"chevron.right", 0xF142},              // chevron-right
+    {"chevron.up.chevron.down", 0xF54F},    // unfold-more
     {"circle.grid.2x2.fill", 0xF2B2},       // google-circles-extended
     {"circle.lefthalf.filled", 0xF301},     // invert-colors
     {"clock.fill", 0xF150},                 // clock

@@ -21,7 +21,7 @@ const char* const kUsedSymbols[] = {
     "paintbrush.fill", "sparkles", "building.2.fill", "square.grid.3x3.fill", "circle.grid.2x2.fill",
     "moon.fill", "paintpalette.fill", "chevron.right", "chevron.left", "app.fill", "sun.max.fill",
     "circle.lefthalf.filled", "photo.fill", "lock.shield.fill", "xmark", "xmark.circle.fill", "doc.on.doc",
-    "square.and.arrow.down", "photo.on.rectangle",
+    "square.and.arrow.down", "photo.on.rectangle", "checkmark", "chevron.up.chevron.down",
 };
 
 TEST(Symbols, EveryUsedNameHasADistinctGlyphThatTheIconFontDraws) {
