@@ -287,8 +287,11 @@ std::optional<PrefValue> JsonFilePreferences::objectForKey(std::string_view key)
 
 void JsonFilePreferences::setObject(std::string_view key, PrefValue value) {
     std::lock_guard lock(mutex_);
+    const auto it = values_.find(key);
+    // Storing the value already held leaves the file as it is: skip the write (and its fsync).
+    if (it != values_.end() && it->second == value && !fileBehind_) return;
     values_.insert_or_assign(std::string(key), std::move(value));
-    persist();
+    fileBehind_ = !persist();
 }
 
 void JsonFilePreferences::removeObject(std::string_view key) {
@@ -296,14 +299,14 @@ void JsonFilePreferences::removeObject(std::string_view key) {
     const auto it = values_.find(key);
     if (it == values_.end()) return;
     values_.erase(it);
-    persist();
+    fileBehind_ = !persist();
 }
 
-void JsonFilePreferences::persist() {
+bool JsonFilePreferences::persist() {
     const std::string failure = "orvane: could not save preferences to " + path_.string() + ": ";
     if (writesBlocked_) {
         log(failure + "the unreadable file there was not moved aside");
-        return;
+        return false;
     }
     Json json = Json::object();
     for (const auto& [key, value] : values_) json[key] = toJson(value);
@@ -312,15 +315,22 @@ void JsonFilePreferences::persist() {
 
     std::string reason;
     const std::filesystem::path folder = path_.parent_path();
-    if (!makeFolders(folder, reason)) return log(failure + reason);
+    if (!makeFolders(folder, reason)) {
+        log(failure + reason);
+        return false;
+    }
 
     std::string temp = (folder / ("." + path_.filename().string() + ".XXXXXX")).string();
     Fd fd(::mkstemp(temp.data()));
-    if (fd.get() < 0) return log(failure + "cannot create a temporary file: " + errnoText(errno));
+    if (fd.get() < 0) {
+        log(failure + "cannot create a temporary file: " + errnoText(errno));
+        return false;
+    }
     auto abandon = [&](const std::string& what) {
         const int error = errno;
         ::unlink(temp.c_str());
         log(failure + what + ": " + errnoText(error));
+        return false;
     };
     if (::fchmod(fd.get(), 0600) != 0) return abandon("chmod");
     if (!writeAll(fd.get(), text)) return abandon("write");
@@ -332,6 +342,7 @@ void JsonFilePreferences::persist() {
     if (dir.get() < 0 || ::fsync(dir.get()) != 0) {
         log(failure + "saved, but syncing the folder failed: " + errnoText(errno));
     }
+    return true;
 }
 
 }  // namespace orvane::platform

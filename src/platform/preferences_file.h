@@ -51,7 +51,8 @@ public:
 private:
     void load();
     void moveAside(const std::string& reason);
-    void persist();  // with mutex_ held
+    // Writes the whole store; false when the file could not be replaced. With mutex_ held.
+    bool persist();
     void log(const std::string& line) const;
 
     const std::filesystem::path path_;
@@ -60,6 +61,9 @@ private:
     std::map<std::string, PrefValue, std::less<>> values_;
     // Set when an unreadable file could not be moved aside: it is then never replaced.
     bool writesBlocked_ = false;
+    // The file lags the memory after a failed write, so the next change must write even if it
+    // stores a value equal to the one held.
+    bool fileBehind_ = false;
 };
 
 }  // namespace orvane::platform

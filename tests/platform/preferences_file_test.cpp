@@ -229,6 +229,26 @@ TEST_F(PreferencesFile, AFailedWriteKeepsTheValueInMemoryAndLogsOneLine) {
     }
 }
 
+TEST_F(PreferencesFile, StoringTheHeldValueSkipsTheWriteUnlessTheFileLagsBehind) {
+    auto store = open();
+    store.setInteger("adSaveCount", 1);
+    struct stat before {};
+    ASSERT_EQ(::stat(file_.c_str(), &before), 0);
+    store.setInteger("adSaveCount", 1);  // same value: the file is not replaced
+    struct stat after {};
+    ASSERT_EQ(::stat(file_.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+
+    // A failed write leaves the file behind memory; the same value stored again must write.
+    fs::remove_all(folder_);
+    spit(folder_, "in the way");
+    store.setInteger("adSaveCount", 2);
+    EXPECT_THAT(logs_, SizeIs(1));
+    fs::remove(folder_);
+    store.setInteger("adSaveCount", 2);
+    EXPECT_THAT(slurp(file_), HasSubstr("\"adSaveCount\": 2"));
+}
+
 TEST_F(PreferencesFile, ConcurrentWritersLoseNothing) {
     {
         auto store = open();
