@@ -226,5 +226,16 @@ TEST_F(HostTest, DriverFindsTapsScrollsAndSwipes) {
     EXPECT_NE(driver.treeJson().find("\"label\":\"Count 1\""), std::string::npos);
 }
 
+TEST_F(HostTest, SettlingDoesNotWaitForAnEndlessSpinner) {
+    Host host([] { return VStack({ProgressView(), TextVerbatim("Loading")}); }, {});
+    TestDriver driver(host, queue);
+    driver.settle();
+    driver.screenshot(1);  // painted once, the spinner turns
+    const auto start = queue.now();
+    driver.settle(std::chrono::milliseconds(5000));
+    EXPECT_TRUE(host.busy()) << "the spinner still turns";
+    EXPECT_LT(queue.now() - start, std::chrono::milliseconds(1000));
+}
+
 }  // namespace
 }  // namespace orvane::ui::qt

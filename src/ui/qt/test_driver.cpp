@@ -168,11 +168,19 @@ void TestDriver::pump(milliseconds duration) {
 }
 
 void TestDriver::settle(milliseconds limit) {
-    milliseconds spent{0};
+    // Done when nothing animates, or when what is on screen has stopped changing: a
+    // spinner animates for ever without moving anything.
+    constexpr milliseconds kStableFor{200};
+    milliseconds spent{0}, stable{0};
     catchUp();
+    std::string last;
     while (host_.busy() && spent < limit) {
-        pump(kFrame);
-        spent += kFrame;
+        pump(kFrame * 3);
+        spent += kFrame * 3;
+        std::string now = treeJson();
+        stable = now == last ? stable + kFrame * 3 : milliseconds{0};
+        if (stable >= kStableFor) break;
+        last = std::move(now);
     }
     catchUp();
 }

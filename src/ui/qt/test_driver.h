@@ -51,7 +51,8 @@ public:
 
     // Runs the event loop (and the virtual queue) for `duration`, frames included.
     void pump(std::chrono::milliseconds duration);
-    // Pumps until nothing animates or `limit` passes.
+    // Pumps until nothing animates, what is on screen stays the same for 200 ms (an
+    // endless spinner), or `limit` passes.
     void settle(std::chrono::milliseconds limit = std::chrono::milliseconds(3000));
 
     QImage screenshot(double scale = 2) { return host_.render(scale); }
