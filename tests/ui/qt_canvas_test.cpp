@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "qt_test_app.h"
 #include "ui/qt/effects.h"
 
@@ -59,6 +61,40 @@ TEST_F(QtCanvasTest, FillsShapesColoursAndGradientsAtTheDevicePixelRatio) {
     EXPECT_TRUE(near(at(50, 65), 128, 0, 128, 20));
     EXPECT_TRUE(near(at(15, 85), 128, 128, 128, 4));
     EXPECT_TRUE(near(at(35, 85), 0, 0, 0));
+}
+
+TEST_F(QtCanvasTest, TheBackgroundIsLaidUnderWhateverComesFirst) {
+    const GradientPaint wash{{{1, 0, 0, 0.5}, {0, 0, 1, 0.5}}, {0, 0}, {100, 0}};
+    struct Case {
+        const char* what;
+        std::function<void(QtCanvas&)> draw;
+        QColor left, right;
+    } cases[] = {
+        {"nothing drawn", [](QtCanvas&) {}, QColor(0, 255, 0), QColor(0, 255, 0)},
+        {"a full-frame gradient",
+         [&](QtCanvas& c) { c.fill(ShapePath::rectangle(Rect(0, 0, 100, 100)), wash); }, QColor(128, 128, 0),
+         QColor(0, 128, 128)},
+        {"a gradient larger than the frame",
+         [&](QtCanvas& c) { c.fill(ShapePath::rectangle(Rect(-10, -10, 120, 120)), wash); }, QColor(128, 128, 0),
+         QColor(0, 128, 128)},
+        {"a small shape first",
+         [&](QtCanvas& c) {
+             c.fill(ShapePath::rectangle(Rect(0, 0, 10, 10)), kBlack);
+             c.fill(ShapePath::rectangle(Rect(0, 0, 100, 100)), wash);
+         },
+         QColor(128, 128, 0), QColor(0, 128, 128)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame.fill(Qt::magenta);
+        {
+            QtCanvas canvas(frame, resources, QColor(0, 255, 0));
+            c.draw(canvas);
+        }
+        EXPECT_TRUE(near(at(0.5, 50), c.left.red(), c.left.green(), c.left.blue(), 20));
+        EXPECT_TRUE(near(at(99.5, 50), c.right.red(), c.right.green(), c.right.blue(), 20));
+    }
+    EXPECT_TRUE(near(at(5, 5), 128, 0, 0, 20)) << "the black square lies under the wash";
 }
 
 TEST_F(QtCanvasTest, RoundedRectanglesHaveContinuousCorners) {

@@ -56,13 +56,13 @@ Blurred tintedBlur(const QImage& alpha, const QColor& tint, double sigma) {
     return blurred(coloured, sigma);
 }
 
-bool nearlyContains(const QRectF& outer, const QRectF& inner) {
-    constexpr double e = 0.01;
-    return inner.left() >= outer.left() - e && inner.top() >= outer.top() - e && inner.right() <= outer.right() + e &&
-           inner.bottom() <= outer.bottom() + e;
-}
-
 bool integral(double v) { return std::abs(v - std::round(v)) < 0.01; }
+
+// The whole pixels whose centres lie inside `r`.
+QRect pixelsOf(const QRectF& r) {
+    return QRect(QPoint(static_cast<int>(std::lround(r.left())), static_cast<int>(std::lround(r.top()))),
+                 QPoint(static_cast<int>(std::lround(r.right())) - 1, static_cast<int>(std::lround(r.bottom())) - 1));
+}
 
 // While alive, the painter's coordinates are the target's pixels (world transform undone).
 class DevicePixels {
@@ -95,14 +95,15 @@ QBrush imageBrush(const QImage& image, const QRectF& source, const QRectF& targe
 
 }  // namespace
 
-QtCanvas::QtCanvas(QImage& target, CanvasResources& resources)
-    : target_(target), res_(resources), base_(&target), current_(&base_) {
+QtCanvas::QtCanvas(QImage& target, CanvasResources& resources, std::optional<QColor> background)
+    : target_(target), res_(resources), base_(&target), current_(&base_), background_(background) {
     base_.setRenderHint(QPainter::Antialiasing);
     base_.setRenderHint(QPainter::SmoothPixmapTransform);
     base_.setRenderHint(QPainter::TextAntialiasing);
 }
 
 QtCanvas::~QtCanvas() {
+    prepare();
     while (!layers_.empty()) endShadowLayer();
     base_.end();
 }
@@ -110,6 +111,12 @@ QtCanvas::~QtCanvas() {
 double QtCanvas::deviceScale() const {
     const QTransform t = current_->deviceTransform();
     return std::hypot(t.m11(), t.m12());
+}
+
+void QtCanvas::prepare() {
+    if (!background_) return;
+    target_.fill(*background_);
+    background_.reset();
 }
 
 bool QtCanvas::visible(const QRectF& logical) const {
@@ -182,12 +189,12 @@ void QtCanvas::popClip() {
     clips_.pop_back();
 }
 
-std::optional<ShapePath> QtCanvas::pendingClipShape(const QRectF& area) const {
+std::optional<QtCanvas::ClipArea> QtCanvas::pendingClipArea(const QRectF& area) const {
     // Clips are pushed under translations and the device scale only, so a shape maps to
     // device pixels by mapping its rect and scaling its corner radius.
     const double ratio = target_.devicePixelRatio();
     const QTransform toDevice = QTransform::fromScale(ratio, ratio);
-    std::optional<QRectF> rect;
+    QRectF bound = toDevice.mapRect(area);
     std::optional<ShapePath> shaped;
     for (std::size_t i = appliedClips_; i < clips_.size(); ++i) {
         const Clip& clip = clips_[i];
@@ -195,33 +202,32 @@ std::optional<ShapePath> QtCanvas::pendingClipShape(const QRectF& area) const {
         if (t.isRotating()) return std::nullopt;
         const QRectF r = t.mapRect(toQRect(clip.shape.rect));
         if (clip.shape.kind == ShapePath::Kind::rect) {
-            rect = rect ? rect->intersected(r) : r;
+            bound = bound.intersected(r);
         } else if (!shaped) {
-            shaped = ShapePath{clip.shape.kind, Rect(r.x(), r.y(), r.width(), r.height()), clip.shape.cornerRadius * std::abs(t.m11())};
+            shaped = ShapePath{clip.shape.kind, Rect(r.x(), r.y(), r.width(), r.height()),
+                               clip.shape.cornerRadius * std::abs(t.m11())};
         } else {
             return std::nullopt;
         }
     }
-    const QRectF device = toDevice.mapRect(area);
-    if (!shaped) {
-        const QRectF r = rect ? rect->intersected(device) : device;
-        return ShapePath::rectangle(Rect(r.x(), r.y(), std::max(0.0, r.width()), std::max(0.0, r.height())));
-    }
-    const QRectF bounds = toQRect(shaped->rect);
-    if (rect && !nearlyContains(*rect, bounds)) return std::nullopt;
-    if (!nearlyContains(device, bounds)) return std::nullopt;
-    return shaped;
+    if (!shaped) shaped = ShapePath::rectangle(Rect(bound.x(), bound.y(), bound.width(), bound.height()));
+    // Whole device pixels: a rect clip's fractional edge is not worth a blended seam.
+    return ClipArea{*shaped, pixelsOf(bound)};
 }
 
-void QtCanvas::drawImageInShape(const QImage& image, QPoint offset, const ShapePath& shape) {
+void QtCanvas::drawImageInShape(const QImage& image, QPoint offset, const ClipArea& clip) {
     // `offset`: where the image's top-left pixel lands, in device pixels.
-    const QRect box = toQRect(shape.rect).toAlignedRect().intersected(QRect(offset, image.size()));
+    const ShapePath& shape = clip.shape;
+    const QRect outer = pixelsOf(toQRect(shape.rect));
+    const QRect box = outer.intersected(QRect(offset, image.size())).intersected(clip.bound);
     if (box.isEmpty()) return;
     DevicePixels pixels(*current_, target_.devicePixelRatio());
-    auto copy = [&](const QRect& r) {
+    auto copy = [&](const QRect& area) {
+        const QRect r = area.intersected(box);
         if (!r.isEmpty()) current_->drawImage(r.topLeft(), image, r.translated(-offset));
     };
-    auto masked = [&](const QRect& r) {
+    auto masked = [&](const QRect& area) {
+        const QRect r = area.intersected(box);
         if (r.isEmpty()) return;
         QImage piece = image.copy(r.translated(-offset)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         {
@@ -235,16 +241,15 @@ void QtCanvas::drawImageInShape(const QImage& image, QPoint offset, const ShapeP
         copy(box);
         return;
     }
-    const QRect outer = toQRect(shape.rect).toAlignedRect();
-    if (shape.kind != ShapePath::Kind::roundedRect || box != outer) {
+    if (shape.kind != ShapePath::Kind::roundedRect) {
         masked(box);
         return;
     }
     // Straight-edged bands are copied; only the four corners need the outline's coverage.
-    const double half = std::min(box.width(), box.height()) / 2.0;
+    const double half = std::min(outer.width(), outer.height()) / 2.0;
     const int c = std::min(static_cast<int>(std::ceil(std::min(1.6 * shape.cornerRadius, half))) + 1,
                            static_cast<int>(half));
-    const int l = box.left(), t = box.top(), w = box.width(), h = box.height();
+    const int l = outer.left(), t = outer.top(), w = outer.width(), h = outer.height();
     copy(QRect(l, t + c, w, h - 2 * c));
     copy(QRect(l + c, t, w - 2 * c, c));
     copy(QRect(l + c, t + h - c, w - 2 * c, c));
@@ -283,6 +288,8 @@ void QtCanvas::popTranslate() {
 
 void QtCanvas::fill(const ShapePath& shape, const Paint& paint) {
     if (shape.rect.isEmpty() || !visible(toQRect(shape.rect))) return;
+    if (const auto* g = std::get_if<GradientPaint>(&paint); g && fillWholeTarget(shape, *g)) return;
+    prepare();
     applyClips();
     touch(toQRect(shape.rect));
     if (const auto* m = std::get_if<MaterialPaint>(&paint)) {
@@ -296,6 +303,48 @@ void QtCanvas::fill(const ShapePath& shape, const Paint& paint) {
         return;
     }
     current_->fillPath(shapeOutline(shape), brush);
+}
+
+bool QtCanvas::fillWholeTarget(const ShapePath& shape, const GradientPaint& gradient) {
+    // A gradient over the whole of a frame not drawn on yet (a screen's background): the
+    // background colour and the gradient are composed once, then copied in one pass.
+    if (!background_ || shape.kind != ShapePath::Kind::rect || current_ != &base_ || current_->opacity() < 1) return false;
+    const QRectF area = current_->deviceTransform().mapRect(toQRect(shape.rect));
+    const QRectF whole(QPointF(0, 0), QSizeF(target_.size()));
+    if (!area.contains(whole) || !visible(toQRect(shape.rect))) return false;
+    for (const Clip& clip : clips_) {
+        if (!(clip.transform * QTransform::fromScale(target_.devicePixelRatio(), target_.devicePixelRatio()))
+                 .mapRect(toQRect(clip.shape.rect))
+                 .contains(whole) ||
+            clip.shape.kind != ShapePath::Kind::rect)
+            return false;
+    }
+    const double sx = area.width() / shape.rect.width(), sy = area.height() / shape.rect.height();
+    const QPointF start((gradient.start.x - shape.rect.x()) * sx + area.x(), (gradient.start.y - shape.rect.y()) * sy + area.y());
+    const QPointF end((gradient.end.x - shape.rect.x()) * sx + area.x(), (gradient.end.y - shape.rect.y()) * sy + area.y());
+    const QRgb base = background_->rgba();
+    std::string key = bytesKey(target_.width(), target_.height(), base, start.x(), start.y(), end.x(), end.y());
+    for (const Rgba& c : gradient.colors) key += bytesKey(c.r, c.g, c.b, c.a);
+    auto it = res_.gradients.find(key);
+    if (it == res_.gradients.end()) {
+        QImage image(target_.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(*background_);
+        {
+            GradientPaint local = gradient;
+            local.start = {start.x(), start.y()};
+            local.end = {end.x(), end.y()};
+            QPainter p(&image);
+            p.fillRect(image.rect(), brushFor(local));
+        }
+        if (res_.gradients.size() >= 8) res_.gradients.clear();
+        it = res_.gradients.emplace(std::move(key), std::move(image)).first;
+    }
+    background_.reset();
+    DevicePixels pixels(*current_, target_.devicePixelRatio());
+    current_->setCompositionMode(QPainter::CompositionMode_Source);
+    current_->drawImage(QPoint(0, 0), it->second);
+    current_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    return true;
 }
 
 bool QtCanvas::fillCachedGradient(const ShapePath& shape, const GradientPaint& gradient) {
@@ -336,6 +385,7 @@ bool QtCanvas::fillCachedGradient(const ShapePath& shape, const GradientPaint& g
 void QtCanvas::stroke(const ShapePath& shape, const Paint& paint, double lineWidth) {
     if (shape.rect.isEmpty() || lineWidth <= 0) return;
     if (!visible(toQRect(shape.rect).adjusted(-lineWidth, -lineWidth, lineWidth, lineWidth))) return;
+    prepare();
     applyClips();
     touch(toQRect(shape.rect).adjusted(-lineWidth, -lineWidth, lineWidth, lineWidth));
     QPen pen(brushFor(paint), lineWidth);
@@ -418,6 +468,7 @@ void QtCanvas::drawText(const TextRun& run) {
     // Wrapping at the laid-out width reproduces the measured lines; the margin covers rounding.
     const auto block = res_.layouts->get(run.text, run.font, run.rect.width() + 0.01, run.lineLimit);
     if (block->lines.empty()) return;
+    prepare();
     applyClips();
     touch(toQRect(run.rect).adjusted(-2, -2, 2, 2));
     QPainter& p = *current_;
@@ -440,6 +491,7 @@ void QtCanvas::drawImage(std::string_view bundleName, const Rect& dest, ContentM
                        std::max(1, static_cast<int>(std::ceil(device.height() - 1e-6))));
     const QImage image = res_.images->image(bundleName, pixels, mode);
     if (image.isNull()) return;
+    prepare();
     touch(target);
     const double iw = image.width(), ih = image.height();
     QRectF source(0, 0, iw, ih);
@@ -455,21 +507,28 @@ void QtCanvas::drawImage(std::string_view bundleName, const Rect& dest, ContentM
         where = QRectF(target.center() - QPointF(size.width() / 2, size.height() / 2), size);
     }
     const QTransform world = current_->worldTransform();
-    if (auto clip = pendingClipShape(world.mapRect(where))) {
+    if (auto clip = pendingClipArea(world.mapRect(where))) {
         // The clip's outline is drawn into instead of built as a clip: antialiased edges,
         // and an image at its drawn size is copied without filtering.
         const double ratio = target_.devicePixelRatio();
         const QRectF placed = QTransform::fromScale(ratio, ratio).mapRect(world.mapRect(where));
-        const double kx = placed.width() / source.width(), ky = placed.height() / source.height();
-        if (std::abs(kx - 1) < 1e-3 && std::abs(ky - 1) < 1e-3) {
-            drawImageInShape(image, QPoint(static_cast<int>(std::lround(placed.x() - source.x())),
-                                           static_cast<int>(std::lround(placed.y() - source.y()))),
-                             *clip);
+        // Decoded sizes are whole pixels: within half a percent of the drawn size, and
+        // covering all of the clip that shows, the pixels are copied centred as they are.
+        const QPoint offset(static_cast<int>(std::lround(placed.center().x() - source.center().x())),
+                            static_cast<int>(std::lround(placed.center().y() - source.center().y())));
+        const QRect shown = pixelsOf(toQRect(clip->shape.rect)).intersected(clip->bound).intersected(pixelsOf(placed));
+        if (std::abs(placed.width() / source.width() - 1) < 0.005 &&
+            std::abs(placed.height() / source.height() - 1) < 0.005 &&
+            QRect(offset + source.topLeft().toPoint(), source.size().toSize()).contains(shown)) {
+            drawImageInShape(image, offset, *clip);
             return;
         }
         const QBrush brush = imageBrush(image, source, placed);
         DevicePixels pixels(*current_, ratio);
-        current_->fillPath(shapeOutline(*clip), brush);
+        current_->save();
+        current_->setClipRect(clip->bound, Qt::IntersectClip);
+        current_->fillPath(shapeOutline(clip->shape), brush);
+        current_->restore();
         return;
     }
     applyClips();
@@ -478,6 +537,7 @@ void QtCanvas::drawImage(std::string_view bundleName, const Rect& dest, ContentM
 
 void QtCanvas::drawSymbol(std::string_view name, const Rect& rect, double pointSize, const Paint& paint) {
     if (pointSize <= 0 || !visible(toQRect(rect).adjusted(-pointSize, -pointSize, pointSize, pointSize))) return;
+    prepare();
     applyClips();
     const QBrush brush = brushFor(paint);
     touch(toQRect(rect).adjusted(-pointSize, -pointSize, pointSize, pointSize));
@@ -517,6 +577,7 @@ void QtCanvas::drawShadow(const ShapePath& shape, const Rgba& color, double radi
     if (shape.rect.isEmpty() || color.a <= 0) return;
     const double reach = 1.5 * std::max(0.0, radius) + 1;
     if (!visible(toQRect(shape.rect).translated(offset.x, offset.y).adjusted(-reach, -reach, reach, reach))) return;
+    prepare();
     applyClips();
     const double scale = deviceScale();
     const double sigma = sigmaFor(std::max(0.0, radius));
@@ -549,6 +610,7 @@ void QtCanvas::drawShadow(const ShapePath& shape, const Rgba& color, double radi
 
 void QtCanvas::beginShadowLayer(const Rgba& color, double radius, Point offset) {
     // Clips pushed so far belong to the painter the layer is drawn onto.
+    prepare();
     applyClips();
     const std::size_t index = layers_.size();
     if (res_.layerPool.size() <= index) res_.layerPool.resize(index + 1);

@@ -38,8 +38,9 @@ struct CanvasResources {
 class QtCanvas final : public Canvas {
 public:
     // Begins painting on `target`, which must outlive the canvas. Materials blur
-    // what is already painted on `target`.
-    QtCanvas(QImage& target, CanvasResources& resources);
+    // what is already painted on `target`. With a `background`, the target is first
+    // filled with it (done together with a full-frame gradient when that comes first).
+    QtCanvas(QImage& target, CanvasResources& resources, std::optional<QColor> background = std::nullopt);
     ~QtCanvas() override;
     QtCanvas(const QtCanvas&) = delete;
     QtCanvas& operator=(const QtCanvas&) = delete;
@@ -87,13 +88,20 @@ private:
     // Coverage of `outline` (device pixels) over `box`, antialiased; cached.
     QImage outlineMask(const QPainterPath& outline, const QRect& box);
     bool fillCachedGradient(const ShapePath& shape, const GradientPaint& gradient);
+    bool fillWholeTarget(const ShapePath& shape, const GradientPaint& gradient);
+    // Fills the target with the background colour if that is still to be done.
+    void prepare();
     // Applies the clips pushed but not applied yet, outermost first.
     void applyClips();
-    // The one shape (in device pixels) that the pending clips leave of `area` (in points,
-    // world transform applied); none when they do not reduce to one shape.
-    std::optional<ShapePath> pendingClipShape(const QRectF& area) const;
-    // Draws `image` unscaled with its top-left pixel at `offset` (device pixels), cut to `shape`.
-    void drawImageInShape(const QImage& image, QPoint offset, const ShapePath& shape);
+    // What the pending clips leave of `area` (in points, world transform applied), in
+    // device pixels: one shape within a rect; none when they do not reduce to that.
+    struct ClipArea {
+        ShapePath shape;
+        QRect bound;
+    };
+    std::optional<ClipArea> pendingClipArea(const QRectF& area) const;
+    // Draws `image` unscaled with its top-left pixel at `offset` (device pixels), cut to `clip`.
+    void drawImageInShape(const QImage& image, QPoint offset, const ClipArea& clip);
     void drawPlaceholder(const Rect& rect, double pointSize, const QBrush& brush);
     // Whether anything of a rect (in current coordinates) lies inside the target and the clips.
     bool visible(const QRectF& logical) const;
@@ -110,6 +118,7 @@ private:
     std::vector<double> opacities_;
     std::vector<Clip> clips_;
     std::size_t appliedClips_ = 0;
+    std::optional<QColor> background_;
 };
 
 }  // namespace orvane::ui::qt

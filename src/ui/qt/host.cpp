@@ -98,8 +98,7 @@ void Host::runFrame() {
 bool Host::busy() const { return framePosted_ || animating_ || runtime_->needsUpdate(); }
 
 void Host::paintInto(QImage& image) {
-    image.fill(backgroundOf(runtime_->effectiveColorScheme()));
-    QtCanvas canvas(image, resources_);
+    QtCanvas canvas(image, resources_, backgroundOf(runtime_->effectiveColorScheme()));
     runtime_->paint(canvas);
 }
 
