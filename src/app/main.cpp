@@ -5,6 +5,8 @@
 
 #include <QGuiApplication>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -67,9 +69,17 @@ void explainHeadless(const char* program) {
                  program);
 }
 
+// Frames, decoded pictures and blur layers are large short-lived buffers: keep freed ones in the
+// heap for reuse instead of mapping fresh pages for every frame.
+void keepLargeBuffers() {
+    ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepLargeBuffers();
     const auto commandLine = parseCommandLine(argc, argv);
     if (!commandLine) {
         std::fputs(kUsage, stderr);
