@@ -201,6 +201,33 @@ TEST_F(QtCanvasTest, ShadowsSpreadAroundTheShapeAndFollowTheContentOfALayer) {
     EXPECT_TRUE(near(at(70, 70), 255, 255, 255));
 }
 
+TEST_F(QtCanvasTest, ALayerWithTheSameContentReusesItsShadowWhereverItIs) {
+    auto card = [](QtCanvas& canvas, Point at, Rgba colour) {
+        canvas.pushTranslate(at);
+        canvas.beginShadowLayer({0, 0, 0, 0.6}, 6, {0, 3});
+        canvas.fill(ShapePath::rounded(Rect(0, 0, 20, 20), 5), colour);
+        canvas.endShadowLayer();
+        canvas.popTranslate();
+    };
+    {
+        QtCanvas canvas(frame, resources);
+        card(canvas, {10, 10}, kRed);
+        card(canvas, {60, 10.25}, kBlue);  // moved and recoloured: the same coverage
+    }
+    EXPECT_EQ(resources.layerShadows.size(), 1u);
+    // Each card has its own shadow below it.
+    EXPECT_TRUE(near(at(20, 20), 255, 0, 0));
+    EXPECT_TRUE(near(at(70, 20), 0, 0, 255));
+    EXPECT_LT(at(20, 32).red(), 235);
+    EXPECT_LT(at(70, 32.5).red(), 235);
+    EXPECT_NEAR(at(20, 32).red(), at(70, 32.25).red(), 12);
+    {
+        QtCanvas canvas(frame, resources);
+        card(canvas, {10, 60}, {1, 0, 0, 0.5});  // half transparent: another coverage
+    }
+    EXPECT_EQ(resources.layerShadows.size(), 2u);
+}
+
 TEST_F(QtCanvasTest, TextWithColourAndGradientFills) {
     const std::string text = "MMMM";
     {

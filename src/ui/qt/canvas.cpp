@@ -131,10 +131,32 @@ bool QtCanvas::visible(const QRectF& logical) const {
     return !area.isEmpty();
 }
 
-void QtCanvas::touch(const QRectF& logical) {
+void QtCanvas::touch(const QRectF& logical, std::string_view detail, bool paints) {
     if (layers_.empty()) return;
-    const QRect device = current_->deviceTransform().mapRect(logical).toAlignedRect().adjusted(-2, -2, 2, 2);
-    layers_.back().dirty |= device;
+    const QRectF device = current_->deviceTransform().mapRect(logical);
+    const QRect pixels = device.toAlignedRect().adjusted(-2, -2, 2, 2);
+    for (Layer& layer : layers_) {
+        if (paints) layer.dirty |= pixels;
+        if (!layer.anchor) layer.anchor = device.topLeft();
+        // What was drawn where, relative to the first drawing: equal signatures give equal
+        // coverage, so the layer's blurred shadow can be reused wherever it now lies.
+        const QPointF at = device.topLeft() - *layer.anchor;
+        const auto quarter = [](double v) { return static_cast<int>(std::lround(v * 4)); };
+        layer.signature += bytesKey(quarter(at.x()), quarter(at.y()), quarter(device.width()), quarter(device.height()),
+                                    current_->opacity());
+        layer.signature += detail;
+        layer.signature += '\0';
+    }
+}
+
+std::string QtCanvas::paintAlpha(const Paint& paint) {
+    if (const auto* c = std::get_if<Rgba>(&paint)) return bytesKey('c', c->a);
+    if (const auto* g = std::get_if<GradientPaint>(&paint)) {
+        std::string key(1, 'g');
+        for (const Rgba& c : g->colors) key += bytesKey(c.a);
+        return key;
+    }
+    return std::string(1, 'm');
 }
 
 QBrush QtCanvas::brushFor(const Paint& paint) const {
@@ -155,7 +177,11 @@ QBrush QtCanvas::brushFor(const Paint& paint) const {
 
 // ----- clips
 
-void QtCanvas::pushClip(const ShapePath& shape) { clips_.push_back({shape, current_->worldTransform(), nullptr}); }
+void QtCanvas::pushClip(const ShapePath& shape) {
+    if (!layers_.empty())
+        touch(toQRect(shape.rect), "C" + bytesKey(static_cast<int>(shape.kind), shape.cornerRadius), false);
+    clips_.push_back({shape, current_->worldTransform(), nullptr});
+}
 
 void QtCanvas::applyClips() {
     for (; appliedClips_ < clips_.size(); ++appliedClips_) {
@@ -175,6 +201,7 @@ void QtCanvas::applyClips() {
 
 void QtCanvas::popClip() {
     if (clips_.empty()) return;
+    for (Layer& layer : layers_) layer.signature += "c";
     if (appliedClips_ == clips_.size()) {
         // restore() also brings back the transform and opacity of the moment the clip was
         // applied; keep those of now.
@@ -291,7 +318,7 @@ void QtCanvas::fill(const ShapePath& shape, const Paint& paint) {
     if (const auto* g = std::get_if<GradientPaint>(&paint); g && fillWholeTarget(shape, *g)) return;
     prepare();
     applyClips();
-    touch(toQRect(shape.rect));
+    if (!layers_.empty()) touch(toQRect(shape.rect), "f" + bytesKey(static_cast<int>(shape.kind), shape.cornerRadius) + paintAlpha(paint));
     if (const auto* m = std::get_if<MaterialPaint>(&paint)) {
         fillMaterial(shapeOutline(shape), *m);
         return;
@@ -387,7 +414,9 @@ void QtCanvas::stroke(const ShapePath& shape, const Paint& paint, double lineWid
     if (!visible(toQRect(shape.rect).adjusted(-lineWidth, -lineWidth, lineWidth, lineWidth))) return;
     prepare();
     applyClips();
-    touch(toQRect(shape.rect).adjusted(-lineWidth, -lineWidth, lineWidth, lineWidth));
+    if (!layers_.empty())
+        touch(toQRect(shape.rect).adjusted(-lineWidth, -lineWidth, lineWidth, lineWidth),
+              "s" + bytesKey(static_cast<int>(shape.kind), shape.cornerRadius, lineWidth) + paintAlpha(paint));
     QPen pen(brushFor(paint), lineWidth);
     pen.setJoinStyle(Qt::RoundJoin);
     current_->strokePath(shapeOutline(shape), pen);
@@ -470,7 +499,11 @@ void QtCanvas::drawText(const TextRun& run) {
     if (block->lines.empty()) return;
     prepare();
     applyClips();
-    touch(toQRect(run.rect).adjusted(-2, -2, 2, 2));
+    if (!layers_.empty())
+        touch(toQRect(run.rect).adjusted(-2, -2, 2, 2),
+              "t" + run.text + bytesKey(run.font.size(), static_cast<int>(run.font.weight()), static_cast<int>(run.font.design()),
+                                        static_cast<int>(run.alignment), run.lineLimit.value_or(0)) +
+                  paintAlpha(run.paint));
     QPainter& p = *current_;
     p.setFont(block->font);
     p.setPen(QPen(brushFor(run.paint), 1));
@@ -492,7 +525,7 @@ void QtCanvas::drawImage(std::string_view bundleName, const Rect& dest, ContentM
     const QImage image = res_.images->image(bundleName, pixels, mode);
     if (image.isNull()) return;
     prepare();
-    touch(target);
+    if (!layers_.empty()) touch(target, "i" + std::string(bundleName) + bytesKey(static_cast<int>(mode), image.hasAlphaChannel()));
     const double iw = image.width(), ih = image.height();
     QRectF source(0, 0, iw, ih);
     QRectF where = target;
@@ -540,7 +573,9 @@ void QtCanvas::drawSymbol(std::string_view name, const Rect& rect, double pointS
     prepare();
     applyClips();
     const QBrush brush = brushFor(paint);
-    touch(toQRect(rect).adjusted(-pointSize, -pointSize, pointSize, pointSize));
+    if (!layers_.empty())
+        touch(toQRect(rect).adjusted(-pointSize, -pointSize, pointSize, pointSize),
+              "y" + std::string(name) + bytesKey(pointSize) + paintAlpha(paint));
     const auto codepoint = resolveSymbol(name);
     if (!codepoint) {
         drawPlaceholder(rect, pointSize, brush);
@@ -604,7 +639,7 @@ void QtCanvas::drawShadow(const ShapePath& shape, const Rgba& color, double radi
     const Blurred& shadow = it->second;
     const QRectF where(QPointF(shape.rect.x() - margin + offset.x, shape.rect.y() - margin + offset.y),
                        QSizeF(shadow.image.size() * shadow.factor) / scale);
-    touch(where);
+    if (!layers_.empty()) touch(where, "h" + bytesKey(color.a, radius));
     current_->drawImage(where, shadow.image);
 }
 
@@ -623,7 +658,14 @@ void QtCanvas::beginShadowLayer(const Rgba& color, double radius, Point offset) 
     auto painter = std::make_unique<QPainter>(&buffer);
     painter->setRenderHints(current_->renderHints());
     painter->setWorldTransform(current_->worldTransform());
-    layers_.push_back(Layer{index, std::move(painter), current_, QRect(), color, radius, offset});
+    Layer layer;
+    layer.poolIndex = index;
+    layer.painter = std::move(painter);
+    layer.parent = current_;
+    layer.color = color;
+    layer.radius = radius;
+    layer.offset = offset;
+    layers_.push_back(std::move(layer));
     current_ = layers_.back().painter.get();
 }
 
@@ -640,18 +682,40 @@ void QtCanvas::endShadowLayer() {
     const double scale = target_.devicePixelRatio();
     const double sigma = sigmaFor(std::max(0.0, layer.radius)) * scale;
     const int margin = static_cast<int>(std::ceil(3 * sigma + 1));
-    const QRect area = dirty.adjusted(-margin, -margin, margin, margin);
-    // The content's coverage, with room around it for the blur to spread.
-    QImage coverage(area.size(), QImage::Format_ARGB32_Premultiplied);
-    coverage.fill(Qt::transparent);
-    {
-        QPainter p(&coverage);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        QImage content = buffer.copy(dirty);
-        content.setDevicePixelRatio(1);
-        p.drawImage(dirty.topLeft() - area.topLeft(), content);
+    QRect area = dirty.adjusted(-margin, -margin, margin, margin);
+    // The same content as before (a card that moved): its shadow is reused.
+    const QPoint anchor = layer.anchor ? QPoint(static_cast<int>(std::floor(layer.anchor->x())),
+                                                static_cast<int>(std::floor(layer.anchor->y())))
+                                       : dirty.topLeft();
+    std::string key = layer.signature;
+    key += bytesKey(layer.color.r, layer.color.g, layer.color.b, layer.color.a, layer.radius, scale);
+    // Content cut by the frame's edge is not the same content: drawn fresh, not kept.
+    const bool whole = dirty == layer.dirty;
+    const CanvasResources::LayerShadow* use = nullptr;
+    if (whole) {
+        if (auto it = res_.layerShadows.find(key); it != res_.layerShadows.end()) use = &it->second;
     }
-    const Blurred shadow = tintedBlur(coverage, toQColor(layer.color), sigma);
+    CanvasResources::LayerShadow fresh;
+    if (use == nullptr) {
+        // The content's coverage, with room around it for the blur to spread.
+        QImage coverage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        coverage.fill(Qt::transparent);
+        {
+            QPainter p(&coverage);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            QImage content = buffer.copy(dirty);
+            content.setDevicePixelRatio(1);
+            p.drawImage(dirty.topLeft() - area.topLeft(), content);
+        }
+        fresh = {tintedBlur(coverage, toQColor(layer.color), sigma), area.topLeft() - anchor};
+        use = &fresh;
+        if (whole) {
+            if (res_.layerShadows.size() >= 128) res_.layerShadows.clear();
+            use = &res_.layerShadows.emplace(std::move(key), std::move(fresh)).first->second;
+        }
+    }
+    const Blurred& shadow = use->shadow;
+    area.moveTopLeft(anchor + use->fromAnchor);
 
     QPainter& p = *current_;
     const QTransform world = p.worldTransform();
@@ -663,12 +727,13 @@ void QtCanvas::endShadowLayer() {
     p.drawImage(logical(QRectF(area.topLeft(), QSizeF(shadow.image.size() * shadow.factor)))
                     .translated(layer.offset.x, layer.offset.y),
                 shadow.image);
+    for (Layer& open : layers_)
+        open.signature += "L" + bytesKey(layer.color.a, layer.radius, layer.offset.x, layer.offset.y);
     p.drawImage(logical(QRectF(dirty)), buffer, QRectF(dirty));
     p.setWorldTransform(world);
-    if (!layers_.empty()) {
-        layers_.back().dirty |= area.translated(static_cast<int>(layer.offset.x * scale),
-                                                static_cast<int>(layer.offset.y * scale)) |
-                                dirty;
+    for (Layer& open : layers_) {
+        open.dirty |= area.translated(static_cast<int>(layer.offset.x * scale), static_cast<int>(layer.offset.y * scale)) |
+                      dirty;
     }
     // Leave the buffer clear for its next use.
     QPainter clear(&buffer);

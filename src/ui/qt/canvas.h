@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct CanvasResources {
     std::unordered_map<std::string, Blurred> shadows;
     std::unordered_map<std::string, QImage> gradients;
     std::unordered_map<std::string, QImage> masks;
+    struct LayerShadow {
+        Blurred shadow;
+        QPoint fromAnchor;  // the shadow's top-left, from the layer's first drawing
+    };
+    std::unordered_map<std::string, LayerShadow> layerShadows;
     std::unordered_map<std::uint64_t, QRectF> glyphBounds;
     std::vector<QImage> layerPool;
 };
@@ -65,12 +71,14 @@ public:
 
 private:
     struct Layer {
-        std::size_t poolIndex;
+        std::size_t poolIndex = 0;
         std::unique_ptr<QPainter> painter;
-        QPainter* parent;
+        QPainter* parent = nullptr;
         QRect dirty;  // device pixels touched
+        std::optional<QPointF> anchor;  // device position of the first drawing
+        std::string signature;          // what was drawn, relative to the anchor
         Rgba color;
-        double radius;
+        double radius = 0;
         Point offset;
     };
 
@@ -105,8 +113,10 @@ private:
     void drawPlaceholder(const Rect& rect, double pointSize, const QBrush& brush);
     // Whether anything of a rect (in current coordinates) lies inside the target and the clips.
     bool visible(const QRectF& logical) const;
-    // Records a logical rect as painted, for the open shadow layer.
-    void touch(const QRectF& logical);
+    // Records a logical rect as painted (or, with `paints` false, clipped) for the open
+    // shadow layers, with what was drawn there.
+    void touch(const QRectF& logical, std::string_view detail, bool paints = true);
+    static std::string paintAlpha(const Paint& paint);
     double deviceScale() const;
 
     QImage& target_;

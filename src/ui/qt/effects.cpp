@@ -27,18 +27,31 @@ std::array<int, 3> boxesForGauss(double sigma) {
 void boxRows(QImage& image, int channels, int radius) {
     const int w = image.width(), h = image.height();
     const unsigned width = static_cast<unsigned>(2 * radius + 1);
-    std::vector<uchar> line(static_cast<std::size_t>(w) * static_cast<std::size_t>(channels));
+    const auto ch = static_cast<std::size_t>(channels);
+    // The row with `radius + 1` copies of its edge pixels on each side: no bounds checks below.
+    const auto padded = static_cast<std::size_t>(w + 2 * radius + 2);
+    std::vector<uchar> line(padded * ch);
+    unsigned sum[4];
     for (int y = 0; y < h; ++y) {
         uchar* row = image.scanLine(y);
-        std::copy(row, row + line.size(), line.begin());
-        for (int c = 0; c < channels; ++c) {
-            auto at = [&](int i) { return static_cast<unsigned>(line[static_cast<std::size_t>(std::clamp(i, 0, w - 1) * channels + c)]); };
-            unsigned sum = 0;
-            for (int i = -radius; i <= radius; ++i) sum += at(i);
-            for (int x = 0; x < w; ++x) {
-                row[x * channels + c] = static_cast<uchar>((sum + width / 2) / width);
-                sum += at(x + radius + 1);
-                sum -= at(x - radius);
+        const auto left = static_cast<std::size_t>(radius + 1);
+        for (std::size_t i = 0; i < left; ++i) std::copy(row, row + ch, line.begin() + static_cast<std::ptrdiff_t>(i * ch));
+        std::copy(row, row + static_cast<std::size_t>(w) * ch, line.begin() + static_cast<std::ptrdiff_t>(left * ch));
+        for (std::size_t i = left + static_cast<std::size_t>(w); i < padded; ++i)
+            std::copy(row + static_cast<std::size_t>(w - 1) * ch, row + static_cast<std::size_t>(w) * ch,
+                      line.begin() + static_cast<std::ptrdiff_t>(i * ch));
+        // Window for x = 0: padded indices 1 .. 2r+1.
+        for (std::size_t c = 0; c < ch; ++c) {
+            sum[c] = 0;
+            for (std::size_t i = 1; i <= 2 * static_cast<std::size_t>(radius) + 1; ++i) sum[c] += line[i * ch + c];
+        }
+        const uchar* add = line.data() + (2 * static_cast<std::size_t>(radius) + 2) * ch;
+        const uchar* sub = line.data() + ch;
+        for (int x = 0; x < w; ++x, row += ch, add += ch, sub += ch) {
+            for (std::size_t c = 0; c < ch; ++c) {
+                row[c] = static_cast<uchar>((sum[c] + width / 2) / width);
+                sum[c] += add[c];
+                sum[c] -= sub[c];
             }
         }
     }
