@@ -67,6 +67,9 @@ const FontFamilies& loadFonts() {
 
 QFont textFont(double size, int weight, bool rounded) {
     const FontFamilies& f = loadFonts();
+    // Comfortaa runs about 18 % wider than the text face: drawn smaller, it keeps the
+    // widths the layouts are made for (the phone's rounded design shares the text metrics).
+    if (rounded && f.rounded != f.text) size *= kRoundedScale;
     QFont font;
     QStringList families{rounded ? f.rounded : (size >= 20 ? f.display : f.text)};
     if (!f.emoji.isEmpty()) families << f.emoji;

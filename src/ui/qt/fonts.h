@@ -24,6 +24,9 @@ struct FontFamilies {
 // system offers; nothing here fails hard.
 const FontFamilies& loadFonts();
 
+// The rounded face is drawn at this share of the asked size.
+inline constexpr double kRoundedScale = 0.85;
+
 // A text font in points (logical pixels), weight on the 100..900 scale.
 // Hinting is off so that widths scale linearly with the device pixel ratio.
 QFont textFont(double size, int weight = 400, bool rounded = false);
