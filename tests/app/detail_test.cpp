@@ -23,6 +23,13 @@ std::vector<catalog::Wallpaper> recordsWithIds(const catalog::WallpaperViewModel
     return list;
 }
 
+bool containsText(const ui::AccessibilityNode& node, const std::string& text) {
+    if (node.label == text) return true;
+    for (const auto& child : node.children)
+        if (containsText(child, text)) return true;
+    return false;
+}
+
 // A screen with a link that pushes the pager over `list` from `tapped`.
 struct PagerLauncher {
     catalog::Wallpaper tapped;
@@ -153,7 +160,10 @@ TEST_F(PagerTest, ShareCountsBeforeReportingAndSharesThePageOnDisplay) {
     const auto shares = record(20).shareCount;
 
     ASSERT_TRUE(tapInCard("text:\"Share\""));
-    EXPECT_TRUE(exists("id:shareSheet"));
+    const auto sheet = driver->find("id:shareSheet");
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(containsText(*sheet, "Wallpaper20"))
+        << "the sheet offers the page on display";
     EXPECT_EQ(record(20).shareCount, shares + 1);
     EXPECT_THAT(log, ElementsAre("catalog", "ad"));
     back();  // closes the sheet

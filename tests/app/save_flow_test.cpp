@@ -75,7 +75,9 @@ protected:
 
     void showOn(Surface surface, std::int64_t id) {
         show([surface, id] { return ui::component<SurfaceHost>(surface, id); });
-        if (surface == Surface::detailPage) ASSERT_TRUE(tap("text:\"Open\""));
+        if (surface == Surface::detailPage) {
+            ASSERT_TRUE(tap("text:\"Open\""));
+        }
     }
     bool tapDownload(Surface surface) {
         if (surface != Surface::detailPage) return driver->tap("symbol:arrow.down.circle.fill");
