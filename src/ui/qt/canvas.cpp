@@ -115,7 +115,14 @@ double QtCanvas::deviceScale() const {
 
 void QtCanvas::prepare() {
     if (!background_) return;
-    target_.fill(*background_);
+    if (target_.isDetached()) {
+        target_.fill(*background_);  // in place: the painter keeps drawing on the same pixels
+    } else {
+        DevicePixels pixels(base_, target_.devicePixelRatio());
+        base_.setCompositionMode(QPainter::CompositionMode_Source);
+        base_.fillRect(QRect(QPoint(0, 0), target_.size()), *background_);
+        base_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     background_.reset();
 }
 
