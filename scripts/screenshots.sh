@@ -26,10 +26,8 @@ send() {
     case $answer in *'"ok":true'*) ;; *) echo "screenshots: '$1' failed: $answer" >&2 ;; esac
 }
 
-# Pictures are decoded when first drawn: draw once, let the decoders finish, then take the shot.
+# A shot waits for the pictures it draws to be decoded.
 shot() {
-    send "screenshot $prefix-$1.png"
-    send "wait 3000"
     send "screenshot $prefix-$1.png"
     echo "$prefix-$1.png"
 }

@@ -74,7 +74,8 @@ ui::View WallpaperDetailContent::body(ui::Context& ctx) const {
                 {TextVerbatim(w.name).font(Font::title2()).fontWeight(FontWeight::bold),
                  TextVerbatim(std::string(w.category.rawValue()))
                      .font(Font::subheadline())
-                     .foregroundStyle(Color::secondary())}),
+                     .foregroundStyle(Color::secondary())})
+             .layoutPriority(1),  // ahead of the spacer: the name keeps its line
          Spacer(),
          Button([actions] { actions.handleFavoriteTap(); },
                 components::circleButtonLabel(w.isFavorite ? "heart.fill" : "heart",
