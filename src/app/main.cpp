@@ -19,9 +19,12 @@
 #include "app/platform_prompts.h"
 #include "platform/dispatch.h"
 #include "platform/image_bundle.h"
+#include "platform/notifications.h"
+#include "platform/photo_library.h"
 #include "platform/preferences_file.h"
 #include "platform/qt/bundle_images.h"
 #include "platform/qt/share_desktop.h"
+#include "platform/services_registry.h"
 #include "platform/window_scene.h"
 #include "ui/qt/automation.h"
 #include "ui/qt/host.h"
@@ -109,6 +112,12 @@ int main(int argc, char** argv) {
     platform::setStandardPreferences(&preferences);
     ui::qt::QtMainQueue mainQueue;
     platform::setMainQueue(&mainQueue);
+    // The pieces whose worker threads call back: owned here, so that they can be drained
+    // before the main queue goes away.
+    platform::LocalPhotoLibrary photoLibrary;
+    platform::setSharedPhotoLibrary(&photoLibrary);
+    platform::LocalNotificationCenter notificationCenter;
+    platform::setNotificationCenter(&notificationCenter);
     app::installPlatformPrompts();
     platform::qt::installQtShareDesktop();
     platform::qt::BundleImages bundleImages(platform::mainBundle());
@@ -140,6 +149,10 @@ int main(int argc, char** argv) {
 
     const int status = application.exec();
     platform::appWindowScene().setFirstWindowScene(std::nullopt);
+    // Saves and notification requests still on their way finish (their results are dropped with
+    // the event loop) before anything they could call back into is gone.
+    photoLibrary.drain();
+    notificationCenter.drain();
     ui::setCurrentOverlayHost(nullptr);
     return status;
 }
