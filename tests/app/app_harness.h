@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QGuiApplication>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -26,24 +23,15 @@
 #include "ui/image_source.h"
 #include "ui/qt/host.h"
 #include "ui/qt/test_driver.h"
+#include "ui/qt_test_app.h"
 #include "ui/ui.h"
 
 namespace orvane::testing {
 
-inline void ensureGuiApp() {
-    if (QCoreApplication::instance() != nullptr) return;
-    static int argc = 1;
-    static char name[] = "test_app";
-    static char* argv[] = {name, nullptr};
-    // Kept to the end of the process (Qt's font cache does not survive static destruction).
-    static QGuiApplication* app = new QGuiApplication(argc, argv);
-    (void)app;
-}
-
 class AppHarness : public ::testing::Test {
 protected:
     AppHarness() {
-        ensureGuiApp();
+        ui::qt::testing::ensureGuiApp();
         platform::setMainQueue(&queue);
         platform::setStandardPreferences(&preferences);
         images.setDefaultSize(ui::Size{1080, 2340});
