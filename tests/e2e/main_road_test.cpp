@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <regex>
 
@@ -218,6 +220,19 @@ TEST(MainRoad, TheReviewPromptComesAfter8SecondsOnTheFirstLaunchAndNeverOnceReco
     EXPECT_TRUE(app.ok("foreground"));
     app.wait(100);
     EXPECT_FALSE(app.exists("id:reviewPrompt"));
+}
+
+TEST(MainRoad, AReturnToTheForegroundAfterEnoughOpensAsksForTheReviewAtOnce) {
+    AppHome home;
+    std::filesystem::create_directories(home.preferencesFile().parent_path());
+    std::ofstream(home.preferencesFile()) << R"({"appOpenCount": 3})";
+    AppProcess app(home);
+    app.wait(100);
+    EXPECT_FALSE(app.exists("id:reviewPrompt"));
+    ASSERT_TRUE(app.ok("background"));
+    ASSERT_TRUE(app.ok("foreground"));
+    EXPECT_TRUE(app.exists("id:reviewPrompt"));
+    EXPECT_EQ(home.preferences().value("hasReviewedApp", false), true);
 }
 
 }  // namespace
