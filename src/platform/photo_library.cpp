@@ -187,7 +187,7 @@ void ScriptedPhotoLibrary::requestAuthorization(PhotoAccessLevel level, Authoriz
         requests_.push_back(level);
         status = status_;
     }
-    worker_->post([this, status, handler = std::move(handler)] {
+    deliver([this, status, handler = std::move(handler)] {
         {
             std::lock_guard lock(mutex_);
             threads_.push_back(std::this_thread::get_id());
@@ -197,7 +197,7 @@ void ScriptedPhotoLibrary::requestAuthorization(PhotoAccessLevel level, Authoriz
 }
 
 void ScriptedPhotoLibrary::performChanges(ChangeBlock changes, Completion completion) {
-    worker_->post([this, changes = std::move(changes), completion = std::move(completion)] {
+    deliver([this, changes = std::move(changes), completion = std::move(completion)] {
         PhotoLibraryChanges requested;
         if (changes) changes(requested);
         bool success;
@@ -234,7 +234,35 @@ std::vector<std::thread::id> ScriptedPhotoLibrary::callbackThreads() const {
     return threads_;
 }
 
-void ScriptedPhotoLibrary::drain() { worker_->drain(); }
+void ScriptedPhotoLibrary::deliver(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        if (hold_) {
+            held_.push_back(std::move(task));
+            return;
+        }
+    }
+    worker_->post(std::move(task));
+}
+
+void ScriptedPhotoLibrary::holdDeliveries(bool hold) {
+    std::lock_guard lock(mutex_);
+    hold_ = hold;
+}
+
+void ScriptedPhotoLibrary::drain() {
+    for (;;) {
+        std::vector<std::function<void()>> tasks;
+        {
+            std::lock_guard lock(mutex_);
+            tasks.swap(held_);
+        }
+        for (auto& task : tasks) worker_->post(std::move(task));
+        worker_->drain();
+        std::lock_guard lock(mutex_);
+        if (held_.empty()) return;
+    }
+}
 
 namespace {
 std::atomic<PhotoLibrary*> gInstalled{nullptr};

@@ -140,6 +140,10 @@ public:
     std::vector<Image> savedImages() const;
     // The threads the handlers and completions ran on.
     std::vector<std::thread::id> callbackThreads() const;
+    // While held, handlers and changes wait until drain() instead of starting at once, so a test
+    // decides when the library's thread runs.
+    void holdDeliveries(bool hold);
+    // Runs everything requested so far (and what that requests in turn) and waits for it.
     void drain();
 
 private:
@@ -151,7 +155,11 @@ private:
     int performs_ = 0;
     std::vector<Image> saved_;
     std::vector<std::thread::id> threads_;
+    bool hold_ = false;
+    std::vector<std::function<void()>> held_;
     std::unique_ptr<SerialWorker> worker_;
+
+    void deliver(std::function<void()> task);
 };
 
 // The process's photo library: the one installed, or a LocalPhotoLibrary created on first use.

@@ -66,6 +66,8 @@ protected:
         for (int id : {7, 8}) std::ofstream(bundleDir.path() / ("Wallpaper" + std::to_string(id) + ".jpg")) << "jpeg";
         platform::setMainBundle(&bundle);
         platform::setSharedPhotoLibrary(&photos);
+        // The library's thread runs only when a test drains it, never during a tap's settling.
+        photos.holdDeliveries(true);
     }
     ~SaveFlowTest() override {
         photos.drain();
