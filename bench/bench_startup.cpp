@@ -38,7 +38,10 @@
 #include "platform/image_bundle.h"
 #include "platform/photo_library.h"
 #include "platform/preferences_file.h"
+#include "platform/notifications.h"
 #include "platform/qt/bundle_images.h"
+#include "platform/qt/share_desktop.h"
+#include "platform/services_registry.h"
 #include "platform/window_scene.h"
 #include "screens/wallpaper_detail_view.h"
 #include "services/ad_manager.h"
@@ -70,7 +73,12 @@ int childApp(int argc, char** argv) {
     platform::setStandardPreferences(&preferences);
     ui::qt::QtMainQueue mainQueue;
     platform::setMainQueue(&mainQueue);
+    platform::LocalPhotoLibrary photoLibrary;
+    platform::setSharedPhotoLibrary(&photoLibrary);
+    platform::LocalNotificationCenter notificationCenter;
+    platform::setNotificationCenter(&notificationCenter);
     app::installPlatformPrompts();
+    platform::qt::installQtShareDesktop();
     platform::qt::BundleImages bundleImages(platform::mainBundle());
     app::OrvaneApp orvane;
     ui::qt::Host::Options options;
