@@ -189,7 +189,7 @@ TEST_F(BundleImagesTest, GoingAwayWithDecodesQueuedCallsNoOneBack) {
 
 TEST(BundleImagesCacheBound, SettingInMegabytesElseNinetySix) {
     const std::pair<const char*, std::size_t> cases[] = {
-        {nullptr, 96u << 20}, {"32", 32u << 20}, {"abc", 96u << 20}, {"0", 96u << 20}, {"-5", 96u << 20}, {"12MB", 96u << 20}};
+        {nullptr, 64u << 20}, {"32", 32u << 20}, {"abc", 64u << 20}, {"0", 64u << 20}, {"-5", 64u << 20}, {"12MB", 64u << 20}};
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value ? value : "unset");
         orvane::testing::ScopedEnv env("ORVANE_IMAGE_CACHE_MB", value);

@@ -21,7 +21,7 @@ std::size_t BundleImages::defaultCacheBytes() {
         const long value = std::strtol(mb, &end, 10);
         if (end != mb && *end == '\0' && value > 0 && value < 1'000'000) return static_cast<std::size_t>(value) << 20;
     }
-    return std::size_t{96} << 20;
+    return std::size_t{64} << 20;
 }
 
 BundleImages::BundleImages(const ImageBundle& bundle) : BundleImages(bundle, Options{}) {}

@@ -6,7 +6,7 @@
 // for a decode: a picture not decoded yet is a null image for now, and the ready callback
 // asks the host to repaint once it is. Decoded pictures are kept in a cache bounded by the
 // bytes of their pixels (least recently used go first; ORVANE_IMAGE_CACHE_MB sets the bound,
-// default 96 MB). A missing or unreadable file is "no image": a null image and no callback.
+// default 64 MB). A missing or unreadable file is "no image": a null image and no callback.
 
 #include <QImage>
 #include <QObject>
@@ -38,7 +38,7 @@ public:
         // False: decode on the calling thread (tests, benchmarks, one-off renders).
         bool decodeInBackground = true;
     };
-    // $ORVANE_IMAGE_CACHE_MB megabytes when set to a positive number, else 96 MB.
+    // $ORVANE_IMAGE_CACHE_MB megabytes when set to a positive number, else 64 MB.
     static std::size_t defaultCacheBytes();
 
     // Reads `bundle` (which must outlive this object). Construct on the main thread: ready
