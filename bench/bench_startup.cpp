@@ -15,7 +15,6 @@
 #include <QPainter>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <poll.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -32,15 +31,14 @@
 
 #include "app/orvane_app.h"
 #include "app/platform_prompts.h"
+#include "app/platform_setup.h"
 #include "catalog/wallpaper_view_model.h"
 #include "components/wallpaper_card.h"
 #include "platform/dispatch.h"
 #include "platform/image_bundle.h"
 #include "platform/photo_library.h"
-#include "platform/preferences_file.h"
 #include "platform/notifications.h"
 #include "platform/qt/bundle_images.h"
-#include "platform/qt/share_desktop.h"
 #include "platform/services_registry.h"
 #include "platform/window_scene.h"
 #include "screens/wallpaper_detail_view.h"
@@ -65,25 +63,14 @@ void collectImages(const ui::AccessibilityNode& node, std::vector<std::string>& 
 
 // The app's start-up as `orvane --automation` does it, up to the first painted Home frame.
 int childApp(int argc, char** argv) {
-    ::mallopt(M_MMAP_THRESHOLD, 64 << 20);  // as main() does
-    ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
+    app::keepLargeBuffers();  // as main() does
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication application(argc, argv);
-    platform::JsonFilePreferences preferences;
-    platform::setStandardPreferences(&preferences);
-    ui::qt::QtMainQueue mainQueue;
-    platform::setMainQueue(&mainQueue);
-    platform::LocalPhotoLibrary photoLibrary;
-    platform::setSharedPhotoLibrary(&photoLibrary);
-    platform::LocalNotificationCenter notificationCenter;
-    platform::setNotificationCenter(&notificationCenter);
-    app::installPlatformPrompts();
-    platform::qt::installQtShareDesktop();
-    platform::qt::BundleImages bundleImages(platform::mainBundle());
+    app::PlatformSetup setup;
     app::OrvaneApp orvane;
     ui::qt::Host::Options options;
-    options.imageSource = &bundleImages;
-    options.imageProvider = &bundleImages;
+    options.imageSource = &setup.bundleImages();
+    options.imageProvider = &setup.bundleImages();
     ui::qt::Host host([&orvane] { return orvane.body(); }, options);
     platform::appWindowScene().setFirstWindowScene(platform::WindowScene{1, platform::RootViewController{1}});
     const QImage frame = host.render(2);

@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 
-#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,14 +15,8 @@
 #include <string_view>
 
 #include "app/orvane_app.h"
-#include "app/platform_prompts.h"
+#include "app/platform_setup.h"
 #include "platform/dispatch.h"
-#include "platform/image_bundle.h"
-#include "platform/notifications.h"
-#include "platform/photo_library.h"
-#include "platform/preferences_file.h"
-#include "platform/qt/bundle_images.h"
-#include "platform/qt/share_desktop.h"
 #include "platform/services_registry.h"
 #include "platform/window_scene.h"
 #include "ui/qt/automation.h"
@@ -72,17 +65,11 @@ void explainHeadless(const char* program) {
                  program);
 }
 
-// Frames, decoded pictures and blur layers are large short-lived buffers: keep freed ones in the
-// heap for reuse instead of mapping fresh pages for every frame.
-void keepLargeBuffers() {
-    ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    ::mallopt(M_TRIM_THRESHOLD, 128 << 20);
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    keepLargeBuffers();
+    app::keepLargeBuffers();
     const auto commandLine = parseCommandLine(argc, argv);
     if (!commandLine) {
         std::fputs(kUsage, stderr);
@@ -106,28 +93,14 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The platform as the app finds it: stored preferences, the event loop as the main queue,
-    // and the host's views for the platform's prompts.
-    platform::JsonFilePreferences preferences;
-    platform::setStandardPreferences(&preferences);
-    ui::qt::QtMainQueue mainQueue;
-    platform::setMainQueue(&mainQueue);
-    // The pieces whose worker threads call back: owned here, so that they can be drained
-    // before the main queue goes away.
-    platform::LocalPhotoLibrary photoLibrary;
-    platform::setSharedPhotoLibrary(&photoLibrary);
-    platform::LocalNotificationCenter notificationCenter;
-    platform::setNotificationCenter(&notificationCenter);
-    app::installPlatformPrompts();
-    platform::qt::installQtShareDesktop();
-    platform::qt::BundleImages bundleImages(platform::mainBundle());
+    app::PlatformSetup setup;
 
     app::OrvaneApp orvane;
 
     ui::qt::Host::Options options;
     options.device = commandLine->device;
-    options.imageSource = &bundleImages;
-    options.imageProvider = &bundleImages;
+    options.imageSource = &setup.bundleImages();
+    options.imageProvider = &setup.bundleImages();
     ui::qt::Host host([&orvane] { return orvane.body(); }, options);
     ui::setCurrentOverlayHost(&host.runtime());
     QObject::connect(&host, &ui::qt::Host::enteredForeground, [&orvane] { orvane.handleForegroundEntry(); });
@@ -149,10 +122,7 @@ int main(int argc, char** argv) {
 
     const int status = application.exec();
     platform::appWindowScene().setFirstWindowScene(std::nullopt);
-    // Saves and notification requests still on their way finish (their results are dropped with
-    // the event loop) before anything they could call back into is gone.
-    photoLibrary.drain();
-    notificationCenter.drain();
+    setup.drain();
     ui::setCurrentOverlayHost(nullptr);
     return status;
 }
