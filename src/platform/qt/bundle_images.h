@@ -55,9 +55,9 @@ public:
     std::size_t cacheLimit() const { return options_.cacheBytes; }
     std::size_t cachedBytes() const;
     std::size_t cachedCount() const;
-    std::size_t decodeCount() const;
+    std::size_t decodeCount() const override;
     // Waits until no decode is queued or running (tests, benchmarks).
-    void waitIdle();
+    void waitIdle() override;
 
 private:
     struct Job {

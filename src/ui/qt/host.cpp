@@ -137,11 +137,13 @@ QImage Host::render(double scale) {
     QImage image(static_cast<int>(std::lround(device_.points.width * scale)),
                  static_cast<int>(std::lround(device_.points.height * scale)), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
+    const std::size_t decodedBefore = resources_.images != nullptr ? resources_.images->decodeCount() : 0;
     paintInto(image);
     if (resources_.images != nullptr) {
-        // Images asked for by this render may still be decoding: let them finish, draw again.
+        // Images asked for by this render may still be decoding: let them finish, and draw
+        // again only when some did.
         resources_.images->waitIdle();
-        paintInto(image);
+        if (resources_.images->decodeCount() != decodedBefore) paintInto(image);
     }
     return image;
 }

@@ -33,6 +33,9 @@ public:
     // Blocks until every image asked for so far is decoded (or known missing), so that a
     // headless render can be drawn complete. Providers that decode at once do nothing.
     virtual void waitIdle() {}
+    // Decodes finished so far; a render compares it across waitIdle() to know whether drawing
+    // again would show anything new.
+    virtual std::size_t decodeCount() const { return 0; }
 
     // Main thread only; the provider calls it on the main thread.
     void setReadyCallback(std::function<void()> ready) { ready_ = std::move(ready); }
