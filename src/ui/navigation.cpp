@@ -582,15 +582,7 @@ public:
         ctx.canvas->popClip();
         if (dots_ && pages_.size() > 1) paintDots(ctx);
     }
-    void hitTest(Point p, HitChain& chain) override {
-        if (!frame.contains(p)) return;
-        chain.nodes.push_back(this);
-        for (RNode* n : shown_) {
-            const std::size_t before = chain.nodes.size();
-            n->hitTest(p, chain);
-            if (chain.nodes.size() > before) return;
-        }
-    }
+    void hitTest(Point p, HitChain& chain) override { hitWholeFrame(p, chain, shown_); }
     std::shared_ptr<DragProvider> dragProvider() const override { return state_; }
     bool handleKey(Key key) override {
         for (RNode* n : shown_)

@@ -57,11 +57,18 @@ void RNode::hitTest(Point p, HitChain& chain) {
 }
 
 void RNode::hitWholeFrame(Point p, HitChain& chain) {
+    std::vector<RNode*> all;
+    all.reserve(children.size());
+    for (auto it = children.rbegin(); it != children.rend(); ++it) all.push_back(it->get());
+    hitWholeFrame(p, chain, all);
+}
+
+void RNode::hitWholeFrame(Point p, HitChain& chain, const std::vector<RNode*>& shown) {
     if (!frame.contains(p)) return;
     chain.nodes.push_back(this);
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    for (RNode* n : shown) {
         const std::size_t before = chain.nodes.size();
-        (*it)->hitTest(p, chain);
+        n->hitTest(p, chain);
         if (chain.nodes.size() > before) return;
     }
 }

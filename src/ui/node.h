@@ -212,6 +212,8 @@ protected:
     void paintChildren(PaintCtx& ctx) const;
     // Hit in the whole frame (controls, scroll views), then the children.
     void hitWholeFrame(Point p, HitChain& chain);
+    // The same over `shown` (entries that do not overlap, such as lazy entries or pages).
+    void hitWholeFrame(Point p, HitChain& chain, const std::vector<RNode*>& shown);
 
 private:
     struct CacheEntry {

@@ -329,15 +329,7 @@ public:
     void paint(PaintCtx& ctx) const override {
         for (RNode* n : shown_) n->paint(ctx);
     }
-    void hitTest(Point p, HitChain& chain) override {
-        if (!frame.contains(p)) return;
-        chain.nodes.push_back(this);
-        for (RNode* n : shown_) {
-            const std::size_t before = chain.nodes.size();
-            n->hitTest(p, chain);
-            if (chain.nodes.size() > before) return;
-        }
-    }
+    void hitTest(Point p, HitChain& chain) override { hitWholeFrame(p, chain, shown_); }
     void accessibility(const AccessCtx& ctx, std::vector<AccessibilityNode>& out) const override {
         for (RNode* n : shown_) n->accessibility(ctx, out);
     }
