@@ -72,7 +72,13 @@ AppProcess::AppProcess(const AppHome& home, Options options) {
     env["ORVANE_ADS"] = "latency=0";
     env["ORVANE_PHOTOS"] = "allow";
     env["ORVANE_NOTIFICATIONS"] = "deny";
-    for (auto& [key, value] : options.environment) env[key] = value;
+    for (auto& [key, value] : options.environment) {
+        if (value.empty()) {
+            env.erase(key);
+        } else {
+            env[key] = value;
+        }
+    }
 
     std::vector<std::string> envStrings;
     for (auto& [key, value] : env) envStrings.push_back(key + "=" + value);

@@ -41,7 +41,7 @@ public:
     struct Options {
         std::string device = "phone";
         // Added to (or replacing) the defaults: ORVANE_ADS=latency=0, ORVANE_PHOTOS=allow,
-        // ORVANE_NOTIFICATIONS=deny.
+        // ORVANE_NOTIFICATIONS=deny. An empty value leaves the variable unset.
         std::map<std::string, std::string> environment;
     };
 
