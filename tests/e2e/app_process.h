@@ -75,6 +75,8 @@ public:
     bool running() const { return pid_ > 0; }
     // What the app wrote on standard error so far.
     std::string standardError();
+    // What is left on standard output after the answers read, up to its end (after quit()).
+    std::string remainingOutput(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 private:
     std::optional<std::string> readLine(std::chrono::milliseconds timeout);
