@@ -75,7 +75,11 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    // In automation mode standard output carries the answers only; everything else goes to
+    // standard error.
+    std::optional<ui::qt::AnswerChannel> answers;
     if (commandLine->automation) {
+        answers.emplace();
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     } else if (!hasEnv("QT_QPA_PLATFORM")) {
         if (!hasEnv("DISPLAY") && !hasEnv("WAYLAND_DISPLAY")) {
@@ -110,7 +114,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<ui::qt::AutomationServer> automation;
     if (commandLine->automation) {
         driver = std::make_unique<ui::qt::TestDriver>(host);
-        automation = std::make_unique<ui::qt::AutomationServer>(*driver, std::cout);
+        automation = std::make_unique<ui::qt::AutomationServer>(*driver, answers->stream());
         QObject::connect(automation.get(), &ui::qt::AutomationServer::quitRequested, &application,
                          &QGuiApplication::quit, Qt::QueuedConnection);
         automation->listenOnStdin();

@@ -1,7 +1,7 @@
 #include "app/platform_prompts.h"
 
+#include <algorithm>
 #include <utility>
-
 
 namespace orvane::app {
 
@@ -140,16 +140,48 @@ std::optional<platform::AdError> InterstitialOverlay::presentInterstitial(const 
     return std::nullopt;
 }
 
+void SystemPrompts::ask(Kind kind, Make make, std::function<void()> unshown) {
+    waiting_.push_back(Entry{kind, std::move(make), std::move(unshown)});
+    showNext();
+}
+
+bool SystemPrompts::holds(Kind kind) const {
+    if (onScreen_ == kind) return true;
+    return std::any_of(waiting_.begin(), waiting_.end(), [kind](const Entry& e) { return e.kind == kind; });
+}
+
+void SystemPrompts::showNext() {
+    while (!onScreen_ && !waiting_.empty()) {
+        Entry entry = std::move(waiting_.front());
+        waiting_.pop_front();
+        onScreen_ = entry.kind;
+        auto self = shared_from_this();
+        const bool shown = presentOnce(entry.make, [self] {
+            self->onScreen_.reset();
+            self->showNext();
+        });
+        if (!shown) {
+            onScreen_.reset();
+            if (entry.unshown) entry.unshown();
+        }
+    }
+}
+
 void RatingCardOverlay::presentReviewPrompt(const platform::WindowScene&) {
-    presentOnce([](std::function<void()> close) { return component<RatingCard>(close); }, nullptr);
+    // The platform decides whether a request shows a card: never a second one at a time.
+    if (prompts_->holds(SystemPrompts::Kind::rating)) return;
+    prompts_->ask(SystemPrompts::Kind::rating,
+                  [](std::function<void()> close) { return component<RatingCard>(std::move(close)); });
 }
 
 namespace {
 
 // A permission prompt whose answer reaches `answer` once, after the prompt has closed. With no
 // host to show it on, the answer is no.
-void askPermission(const std::string& title, const std::string& message, std::function<void(bool)> answer) {
-    const bool shown = presentOnce(
+void askPermission(SystemPrompts& prompts, SystemPrompts::Kind kind, const std::string& title,
+                   const std::string& message, std::function<void(bool)> answer) {
+    prompts.ask(
+        kind,
         [title, message, answer](std::function<void()> close) {
             auto answered = std::make_shared<bool>(false);
             return permissionPromptView(title, message, [answer, close, answered](bool allowed) {
@@ -158,27 +190,35 @@ void askPermission(const std::string& title, const std::string& message, std::fu
                 answer(allowed);
             });
         },
-        nullptr);
-    if (!shown) answer(false);
+        [answer] { answer(false); });
 }
 
 }  // namespace
 
 void NotificationPermissionPrompt::askNotificationPermission(unsigned, std::function<void(bool allowed)> answer) {
-    askPermission("\u201COrvane\u201D Would Like to Send You Notifications",
+    askPermission(*prompts_, SystemPrompts::Kind::notificationPermission,
+                  "\u201COrvane\u201D Would Like to Send You Notifications",
                   "Notifications may include alerts, sounds and icon badges.", std::move(answer));
 }
 
 void PhotoPermissionPrompt::askPhotoLibraryPermission(std::function<void(bool allowed)> answer) {
-    askPermission("\u201COrvane\u201D Would Like to Add to Your Photos",
+    askPermission(*prompts_, SystemPrompts::Kind::photoPermission, "\u201COrvane\u201D Would Like to Add to Your Photos",
                   "Saved wallpapers go to the Orvane folder in your Pictures.", std::move(answer));
 }
 
 void installPlatformPrompts() {
+    auto prompts = std::make_shared<SystemPrompts>();
     platform::setInterstitialPresenter(std::make_shared<InterstitialOverlay>());
-    platform::setReviewPresenter(std::make_shared<RatingCardOverlay>());
-    platform::setNotificationPermissionPresenter(std::make_shared<NotificationPermissionPrompt>());
-    platform::setPhotoPermissionPresenter(std::make_shared<PhotoPermissionPrompt>());
+    platform::setReviewPresenter(std::make_shared<RatingCardOverlay>(prompts));
+    platform::setNotificationPermissionPresenter(std::make_shared<NotificationPermissionPrompt>(prompts));
+    platform::setPhotoPermissionPresenter(std::make_shared<PhotoPermissionPrompt>(prompts));
+}
+
+void uninstallPlatformPrompts() {
+    platform::setInterstitialPresenter(nullptr);
+    platform::setReviewPresenter(nullptr);
+    platform::setNotificationPermissionPresenter(nullptr);
+    platform::setPhotoPermissionPresenter(nullptr);
 }
 
 }  // namespace orvane::app

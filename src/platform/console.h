@@ -1,5 +1,6 @@
 #pragma once
-// One-line console messages (standard output). Tests can capture them.
+// One-line console messages on standard output (in automation mode the app points standard
+// output at standard error, keeping the answers apart). Tests can capture them.
 
 #include <string>
 #include <string_view>

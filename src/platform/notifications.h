@@ -78,8 +78,9 @@ public:
     virtual std::vector<NotificationRequest> pendingNotificationRequests() const = 0;
 };
 
-// Asks the user whether the app may post notifications (the ui host's prompt).
-// Called on the main queue; `answer` may be called from any thread, once.
+// Asks the user whether the app may post notifications (the ui host's prompt, which may wait its
+// turn behind other system prompts). Called on the main queue; `answer` may be called from any
+// thread, once, whenever the user answers.
 class NotificationPermissionPresenter {
 public:
     virtual ~NotificationPermissionPresenter() = default;

@@ -84,8 +84,9 @@ public:
     virtual void performChanges(ChangeBlock changes, Completion completion) = 0;
 };
 
-// Asks the user whether the app may add photos (the ui host's prompt). Called on the main
-// queue; `answer` may be called from any thread, once.
+// Asks the user whether the app may add photos (the ui host's prompt, which may wait its turn
+// behind other system prompts). Called on the main queue; `answer` may be called from any
+// thread, once, whenever the user answers.
 class PhotoPermissionPresenter {
 public:
     virtual ~PhotoPermissionPresenter() = default;

@@ -17,7 +17,8 @@ public:
     virtual void requestReview(const WindowScene& scene) = 0;
 };
 
-// Draws the rating card over the app (the ui host). Called on the main thread.
+// Draws the rating card over the app (the ui host), after any system prompt already on screen
+// or waiting; it may decide to show nothing (a card already there). Called on the main thread.
 class ReviewPresenter {
 public:
     virtual ~ReviewPresenter() = default;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -72,7 +73,13 @@ AppProcess::AppProcess(const AppHome& home, Options options) {
     env["ORVANE_ADS"] = "latency=0";
     env["ORVANE_PHOTOS"] = "allow";
     env["ORVANE_NOTIFICATIONS"] = "deny";
-    for (auto& [key, value] : options.environment) env[key] = value;
+    for (auto& [key, value] : options.environment) {
+        if (value.empty()) {
+            env.erase(key);
+        } else {
+            env[key] = value;
+        }
+    }
 
     std::vector<std::string> envStrings;
     for (auto& [key, value] : env) envStrings.push_back(key + "=" + value);
@@ -142,6 +149,21 @@ std::optional<std::string> AppProcess::readLine(std::chrono::milliseconds timeou
             buffer_.append(chunk, static_cast<std::size_t>(n));
         }
     }
+}
+
+std::string AppProcess::remainingOutput(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) break;
+        pollfd fd{out_, POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>(left)) <= 0) continue;
+        char chunk[65536];
+        const ssize_t n = ::read(out_, chunk, sizeof chunk);
+        if (n <= 0) break;
+        buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+    return std::exchange(buffer_, {});
 }
 
 nlohmann::json AppProcess::send(const std::string& command, std::chrono::milliseconds timeout) {

@@ -41,7 +41,7 @@ public:
     struct Options {
         std::string device = "phone";
         // Added to (or replacing) the defaults: ORVANE_ADS=latency=0, ORVANE_PHOTOS=allow,
-        // ORVANE_NOTIFICATIONS=deny.
+        // ORVANE_NOTIFICATIONS=deny. An empty value leaves the variable unset.
         std::map<std::string, std::string> environment;
     };
 
@@ -75,6 +75,8 @@ public:
     bool running() const { return pid_ > 0; }
     // What the app wrote on standard error so far.
     std::string standardError();
+    // What is left on standard output after the answers read, up to its end (after quit()).
+    std::string remainingOutput(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 private:
     std::optional<std::string> readLine(std::chrono::milliseconds timeout);

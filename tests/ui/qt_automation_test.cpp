@@ -192,5 +192,58 @@ TEST_F(AutomationTest, ReadsStandardInputWithoutBlockingAndQuitsAtItsEnd) {
     EXPECT_EQ(answers[2]["ok"], true);
 }
 
+// Feeds `input` as standard input would deliver it, in pieces of `piece` bytes, to a fresh
+// server, and names each answer: "too long", "tree", "ok" or its JSON.
+std::vector<std::string> feedInPieces(TestDriver& driver, const std::string& input, std::size_t piece, bool end,
+                                      int* quits) {
+    std::ostringstream answers;
+    AutomationServer server(driver, answers);
+    QObject::connect(&server, &AutomationServer::quitRequested, [quits] { ++*quits; });
+    for (std::size_t at = 0; at < input.size(); at += piece)
+        server.receive(std::string_view(input).substr(at, piece));
+    if (end) server.endInput();
+    std::vector<std::string> names;
+    std::istringstream lines(answers.str());
+    for (std::string line; std::getline(lines, line);) {
+        const auto a = nlohmann::json::parse(line);
+        if (a.value("error", "") == "line too long") {
+            names.push_back("too long");
+        } else if (a.contains("tree")) {
+            names.push_back("tree");
+        } else if (a == nlohmann::json{{"ok", true}}) {
+            names.push_back("ok");
+        } else {
+            names.push_back(line);
+        }
+    }
+    return names;
+}
+
+TEST_F(AutomationTest, ALineTooLongAnswersOnceInItsTurnAndIsDroppedUpToItsLineFeed) {
+    constexpr std::size_t kLimit = 64 * 1024;
+    struct Case {
+        const char* name;
+        std::string input;
+        bool end;
+        std::vector<std::string> answers;
+        int quits;
+    };
+    const Case cases[] = {
+        {"tailWouldBeQuit", std::string(69632, 'y') + "quit\ntree\n", false, {"too long", "tree"}, 0},
+        {"oneMiB", std::string(1 << 20, 'x') + "\nwait 0\n", false, {"too long", "ok"}, 0},
+        {"atTheLimit", "wait 0" + std::string(kLimit - 6, ' ') + "\n", false, {"ok"}, 0},
+        {"oneOverTheLimit", "wait 0" + std::string(kLimit - 5, ' ') + "\ntree\n", false, {"too long", "tree"}, 0},
+        {"inItsTurn", "tree\n" + std::string(70000, 'z') + "\nwait 0\n", false, {"tree", "too long", "ok"}, 0},
+        {"endedInsideIt", "tree\n" + std::string(70000, 'q') + "quit", true, {"tree", "too long"}, 1},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t piece : {std::size_t{4096}, std::size_t{7}, c.input.size()}) {
+            int quits = 0;
+            EXPECT_EQ(feedInPieces(*driver, c.input, piece, c.end, &quits), c.answers) << c.name << " in pieces of " << piece;
+            EXPECT_EQ(quits, c.quits) << c.name << " in pieces of " << piece;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace orvane::ui::qt

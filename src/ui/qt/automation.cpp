@@ -4,9 +4,10 @@
 
 #include <cerrno>
 #include <charconv>
-#include <istream>
-#include <ostream>
+#include <cstdio>
+#include <iostream>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace orvane::ui::qt {
@@ -136,23 +137,43 @@ void AutomationServer::readStdin() {
     char buffer[4096];
     const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    const bool ended = n <= 0;
-    if (n > 0) partial_.append(buffer, static_cast<std::size_t>(n));
-    std::size_t start = 0;
-    for (std::size_t nl; (nl = partial_.find('\n', start)) != std::string::npos; start = nl + 1) {
-        lines_.emplace_back(partial_, start, nl - start);
+    if (n > 0) {
+        receive(std::string_view(buffer, static_cast<std::size_t>(n)));
+        return;
     }
-    partial_.erase(0, start);
-    if (partial_.size() > kMaxLine) {
+    notifier_->setEnabled(false);
+    endInput();
+}
+
+void AutomationServer::receive(std::string_view bytes) {
+    // The line being read is kept up to kMaxLine; past that it is answered once and the rest of
+    // it, up to its line feed, is skipped.
+    while (!bytes.empty()) {
+        const std::size_t nl = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, nl);
+        if (!discarding_) {
+            if (partial_.size() + piece.size() > kMaxLine) {
+                partial_.clear();
+                discarding_ = true;
+                lines_.push_back(Line{{}, true});
+            } else {
+                partial_.append(piece);
+            }
+        }
+        if (nl == std::string_view::npos) break;
+        if (!discarding_) lines_.push_back(Line{std::move(partial_), false});
         partial_.clear();
-        answer(fail("line too long"));
+        discarding_ = false;
+        bytes.remove_prefix(nl + 1);
     }
-    if (ended) {
-        notifier_->setEnabled(false);
-        if (!trim(partial_).empty()) lines_.push_back(std::move(partial_));
-        partial_.clear();
-        inputEnded_ = true;
-    }
+    processQueue();
+}
+
+void AutomationServer::endInput() {
+    if (!discarding_ && !trim(partial_).empty()) lines_.push_back(Line{std::move(partial_), false});
+    partial_.clear();
+    discarding_ = false;
+    inputEnded_ = true;
     processQueue();
 }
 
@@ -161,10 +182,14 @@ void AutomationServer::processQueue() {
     if (processing_) return;
     processing_ = true;
     while (!lines_.empty() && !quit_) {
-        const std::string line = std::move(lines_.front());
+        const Line line = std::move(lines_.front());
         lines_.pop_front();
-        if (trim(line).empty()) continue;
-        answer(handle(line));
+        if (line.tooLong) {
+            answer(fail("line too long"));
+            continue;
+        }
+        if (trim(line.text).empty()) continue;
+        answer(handle(line.text));
     }
     processing_ = false;
     if (inputEnded_ && lines_.empty()) quit_ = true;
@@ -172,6 +197,49 @@ void AutomationServer::processQueue() {
         if (notifier_) notifier_->setEnabled(false);
         emit quitRequested();
     }
+}
+
+AnswerChannel::AnswerChannel() : fallback_(std::cout) {
+    std::cout.flush();
+    std::fflush(stdout);
+    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) return;
+    if (::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+    buffer_.fd = fd;
+}
+
+AnswerChannel::~AnswerChannel() {
+    out_.flush();
+    if (fd_ >= 0) ::close(fd_);
+}
+
+AnswerChannel::Buffer::int_type AnswerChannel::Buffer::overflow(int_type c) {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) pending_.push_back(traits_type::to_char_type(c));
+    return traits_type::not_eof(c);
+}
+
+std::streamsize AnswerChannel::Buffer::xsputn(const char* s, std::streamsize n) {
+    pending_.append(s, static_cast<std::size_t>(n));
+    return n;
+}
+
+int AnswerChannel::Buffer::sync() {
+    std::size_t done = 0;
+    while (done < pending_.size()) {
+        const ssize_t n = ::write(fd, pending_.data() + done, pending_.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            pending_.clear();
+            return -1;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    pending_.clear();
+    return 0;
 }
 
 }  // namespace orvane::ui::qt
