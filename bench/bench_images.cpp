@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <cstdlib>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/image_bundle.h"
@@ -35,6 +37,11 @@ const fs::path& folder() {
             options.first = options.last = id;
             wallgen::generateBundle(options);
         }
+        // Not a picture: 64 KB of noise under a wallpaper's name.
+        std::string noise(64 << 10, '\0');
+        std::uint32_t x = 12345;
+        for (auto& b : noise) b = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
+        std::ofstream(d / "Wallpaper9.jpg", std::ios::binary) << noise;
         std::atexit([] {
             std::error_code ec;
             fs::remove_all(fs::temp_directory_path() / ("orvane-bench-images-" + std::to_string(::getpid())), ec);
@@ -85,6 +92,29 @@ void BM_CardThumbnail_CacheHit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CardThumbnail_CacheHit);
+
+// The bundle lookup, which checks the file's JPEG header on every call (a wallpaper, and
+// noise under a wallpaper's name), against a stat alone for reference. The files are in
+// the page cache after the first round.
+void BM_ImageNamed(benchmark::State& state) {
+    const platform::ImageBundle bundle(folder());
+    const std::string name = "Wallpaper" + std::to_string(state.range(0));
+    for (auto _ : state) {
+        auto image = bundle.imageNamed(name);
+        benchmark::DoNotOptimize(image);
+    }
+}
+BENCHMARK(BM_ImageNamed)->Arg(1)->Arg(9);
+
+void BM_ImageNamed_StatOnlyReference(benchmark::State& state) {
+    const fs::path file = fileOf(1);
+    for (auto _ : state) {
+        std::error_code ec;
+        bool regular = fs::is_regular_file(file, ec);
+        benchmark::DoNotOptimize(regular);
+    }
+}
+BENCHMARK(BM_ImageNamed_StatOnlyReference);
 
 // Drawing and encoding one full-size wallpaper, one id per art (Nature ... Colorful).
 void BM_GenerateWallpaper(benchmark::State& state) {

@@ -1,13 +1,27 @@
 #include "catalog/wallpaper_view_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace orvane::catalog {
 
 namespace {
 
 constexpr const char* kFavoritesKey = "favorites";
+
+// A stored number as a favourite id: an integer, or a real with no fraction inside the
+// int64 range (other writers of the format may store 5 as 5.0). NaN, infinities and
+// fractions give none; -0.0 gives 0.
+std::optional<std::int64_t> storedId(const platform::PrefValue& value) {
+    if (value.isInteger()) return value.asInteger();
+    if (!value.isReal()) return std::nullopt;
+    const double d = value.asReal();
+    // [-2^63, 2^63): both bounds are exact doubles, and NaN fails both comparisons.
+    if (!(d >= -0x1p63 && d < 0x1p63) || std::trunc(d) != d) return std::nullopt;
+    return static_cast<std::int64_t>(d);
+}
 
 const platform::SystemClock& systemClock() {
     static const platform::SystemClock clock;
@@ -156,8 +170,9 @@ void WallpaperViewModel::loadFavorites() {
     if (!stored) return;
     std::set<std::int64_t> ids;
     for (const auto& value : *stored) {
-        if (!value.isInteger()) return;  // one stranger spoils the whole list
-        ids.insert(value.asInteger());
+        const auto id = storedId(value);
+        if (!id) return;  // one stranger spoils the whole list
+        ids.insert(*id);
     }
     favorites_ = std::move(ids);
 }

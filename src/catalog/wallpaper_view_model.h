@@ -68,8 +68,9 @@ public:
     // empty list).
     void saveFavorites();
 
-    // Reads "favorites": a list of integers replaces the set (one change); anything else
-    // (absent, not a list, any element not an integer) leaves the set as it is.
+    // Reads "favorites": a list of integers replaces the set (one change); a real with no
+    // fraction that fits an int64 counts as that integer. Anything else (absent, not a list,
+    // any other element) leaves the set as it is and the stored value untouched.
     void loadFavorites();
 
     // The count changes the screens make: the first record with `id` gets one more

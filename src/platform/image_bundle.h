@@ -4,7 +4,9 @@
 // A name is "Wallpaper" followed by a decimal number without a leading zero (at most nine
 // digits); its picture is the file "<name>.jpg" in the bundle folder. Any other text, or a
 // name whose file is not there, gives no image: outside text never becomes a path beyond
-// that validated form.
+// that validated form. Nor does a file the decoder could not read: the lookup checks that
+// it is a regular file starting with a well-formed JPEG header (markers up to the first scan,
+// a few hundred bytes; the pixels are not decoded).
 
 #include <filesystem>
 #include <optional>
@@ -20,7 +22,7 @@ public:
 
     const std::filesystem::path& directory() const { return directory_; }
 
-    // The image of that name, or none.
+    // The image of that name, or none. Reads the file's header (see above); any thread.
     std::optional<Image> imageNamed(std::string_view name) const;
 
     // True when `name` has the form of a bundle image name (whether or not its file exists).

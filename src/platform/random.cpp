@@ -72,7 +72,9 @@ std::uint64_t uniformBelow(RandomSource& source, std::uint64_t n) {
 
 double realFromSteps(std::uint64_t r, double lower, double upper) {
     if (r >= kRealSteps) return upper;
-    // Separate statements: the product is rounded before the sum (no fused multiply-add).
+    // The product is rounded before the sum: a fused multiply-add gives another last bit for
+    // some r. Separate statements are not enough, as GCC contracts across them where FMA is
+    // available (-mfma, aarch64); this file is built with -ffp-contract=off (src/CMakeLists.txt).
     const double unit = static_cast<double>(r) * 0x1p-53;  // exact, in [0, 1)
     const double scaled = (upper - lower) * unit;
     return scaled + lower;

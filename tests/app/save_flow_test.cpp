@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../support/temp_dir.h"
+#include "../support/tiny_jpeg.h"
 #include "app_harness.h"
 #include "components/wallpaper_card.h"
 #include "platform/image_bundle.h"
@@ -63,7 +64,7 @@ struct SurfaceHost {
 class SaveFlowTest : public AppHarness {
 protected:
     SaveFlowTest() : bundle(bundleDir.path()) {
-        for (int id : {7, 8}) std::ofstream(bundleDir.path() / ("Wallpaper" + std::to_string(id) + ".jpg")) << "jpeg";
+        for (int id : {7, 8}) std::ofstream(bundleDir.path() / ("Wallpaper" + std::to_string(id) + ".jpg"), std::ios::binary) << orvane::testing::tinyJpeg();
         platform::setMainBundle(&bundle);
         platform::setSharedPhotoLibrary(&photos);
         // The library's thread runs only when a test drains it, never during a tap's settling.

@@ -5,10 +5,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <limits>
+#include <optional>
 
 #include "platform/preferences_file.h"
+#include "support/temp_dir.h"
 
 namespace orvane::catalog {
 namespace {
@@ -95,7 +100,10 @@ TEST_F(ViewModel, LoadsStoredFavouritesBeforeGenerating) {
         {"text instead of a list", PrefValue("5"), {}, {}},
         {"a text element", A{5, "900"}, {}, {}},
         {"a fractional element", A{5, 2.5}, {}, {}},
-        {"a whole real element", A{5, 900.0}, {}, {}},
+        {"whole reals", A{5.0, 900.0}, {5, 900}, {5, 900}},
+        {"a whole real beside an integer", A{5, 900.0}, {5, 900}, {5, 900}},
+        {"whole reals then a fraction", A{3.0, 5.5}, {}, {}},
+        {"a boolean element", A{5, true}, {}, {}},
         {"a nested list", A{5, A{6}}, {}, {}},
     };
     for (const auto& c : cases) {
@@ -107,6 +115,47 @@ TEST_F(ViewModel, LoadsStoredFavouritesBeforeGenerating) {
         EXPECT_EQ(flaggedIds(model), c.flagged);
         EXPECT_EQ(store.writeCount(), 1u) << "loading writes nothing";
         EXPECT_TRUE(store.objectForKey("favorites") == c.stored);
+    }
+}
+
+TEST_F(ViewModel, AStoredRealIsAnIdOnlyWhenWholeAndWithinInt64) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
+    struct Case {
+        const char* what;
+        double stored;
+        std::optional<std::int64_t> id;  // none: the list is malformed
+    };
+    const Case cases[] = {
+        {"whole", 42.0, 42},
+        {"negative whole", -1.0, -1},
+        {"negative zero", -0.0, 0},
+        {"above 2^53, still whole", 0x1p60, std::int64_t{1} << 60},
+        {"largest double below 2^63", 0x1.fffffffffffffp62, 9223372036854774784},
+        {"-2^63, the least int64", -0x1p63, min},
+        {"2^63, one past the greatest int64", 0x1p63, std::nullopt},
+        {"below -2^63", -0x1.0000000000001p63, std::nullopt},
+        {"1e300", 1e300, std::nullopt},
+        {"a half", 0.5, std::nullopt},
+        {"just above a whole number", std::nextafter(7.0, 8.0), std::nullopt},
+        {"the least subnormal", std::numeric_limits<double>::denorm_min(), std::nullopt},
+        {"infinity", inf, std::nullopt},
+        {"minus infinity", -inf, std::nullopt},
+        {"NaN", std::numeric_limits<double>::quiet_NaN(), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::MemoryPreferences store;
+        store.setObject("favorites", PrefValue(PrefValue::Array{7, c.stored}));
+        WallpaperViewModel model(store, clock_, random_);
+        const std::vector<std::int64_t> favorites(model.favorites().begin(), model.favorites().end());
+        if (c.id) {
+            EXPECT_EQ(favorites, (std::vector<std::int64_t>{std::min<std::int64_t>(7, *c.id), std::max<std::int64_t>(7, *c.id)}));
+        } else {
+            EXPECT_THAT(favorites, IsEmpty());
+            EXPECT_THAT(flaggedIds(model), IsEmpty());
+        }
+        EXPECT_EQ(store.writeCount(), 1u) << "loading writes nothing";
     }
 }
 
@@ -305,6 +354,47 @@ TEST(WallpaperViewModelPersistence, FavouritesSurviveARestartThroughTheFileStore
         EXPECT_THAT(flaggedIds(model), ElementsAre(5, 900));
     }
     fs::remove_all(pattern);
+}
+
+// Favourites written as whole reals by another writer of the file: read as ids, and the first
+// toggle keeps them (stored back as integers); a list with a fraction stays untouched.
+TEST(WallpaperViewModelPersistence, WholeRealsInTheFileAreFavouritesAndAToggleKeepsThem) {
+    namespace fs = std::filesystem;
+    orvane::testing::TempDir dir;
+    const fs::path file = dir.path() / "orvane" / "preferences.json";
+    fs::create_directories(file.parent_path());
+    auto write = [&](const std::string& text) { std::ofstream(file, std::ios::trunc) << text; };
+    auto read = [&] {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    write(R"({"favorites":[5.0,900.0]})");
+    {
+        platform::JsonFilePreferences store(file);
+        WallpaperViewModel model(store);
+        EXPECT_THAT(model.favorites(), ElementsAre(5, 900));
+        EXPECT_THAT(flaggedIds(model), ElementsAre(5, 900));
+        EXPECT_EQ(read(), R"({"favorites":[5.0,900.0]})") << "loading writes nothing";
+        model.toggleFavorite(model.wallpapers()[41]);
+        EXPECT_THAT(model.favorites(), ElementsAre(5, 42, 900));
+    }
+    {
+        platform::JsonFilePreferences store(file);
+        ASSERT_TRUE(store.objectForKey("favorites").has_value());
+        EXPECT_TRUE(*store.objectForKey("favorites") == PrefValue(PrefValue::Array{5, 42, 900}));
+        WallpaperViewModel model(store);
+        EXPECT_THAT(flaggedIds(model), ElementsAre(5, 42, 900));
+    }
+
+    write(R"({"favorites":[3.0,5.5]})");
+    {
+        platform::JsonFilePreferences store(file);
+        WallpaperViewModel model(store);
+        EXPECT_THAT(model.favorites(), IsEmpty());
+        EXPECT_THAT(flaggedIds(model), IsEmpty());
+    }
+    EXPECT_EQ(read(), R"({"favorites":[3.0,5.5]})") << "a malformed list stays as it was";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/permission_answers.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/tiny_jpeg.h"
 
 namespace orvane::platform {
 namespace {
@@ -72,7 +73,7 @@ protected:
         fs::create_directories(bundleDir);
         for (int id : {3, 12}) {
             std::ofstream(bundleDir / ("Wallpaper" + std::to_string(id) + ".jpg"), std::ios::binary)
-                << std::string(4096, static_cast<char>('A' + id));
+                << orvane::testing::tinyJpeg(std::string(4096, static_cast<char>('A' + id)));
         }
     }
     void TearDown() override {

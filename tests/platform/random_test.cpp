@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <thread>
@@ -79,6 +80,24 @@ TEST(RealFromSteps, MapsTheEndsExactlyAndScalesInBetween) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.r);
         EXPECT_EQ(realFromSteps(c.r, c.lower, c.upper), c.expected);
+    }
+}
+
+TEST(RealFromSteps, RoundsTheProductBeforeTheSum) {
+    // For these r a fused multiply-add lands one last bit away from the two-step result.
+    struct Case {
+        std::uint64_t r;
+        double twoSteps, fused;
+    };
+    const Case cases[] = {
+        {7112552631243555, 0x1.2bce7c9f18396p+2, 0x1.2bce7c9f18397p+2},
+        {4773250941335805, 0x1.12dfbd4458abp+2, 0x1.12dfbd4458aafp+2},
+        {8207923478963954, 0x1.377b3051ebf4ep+2, 0x1.377b3051ebf4dp+2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.r);
+        ASSERT_EQ(std::fma(1.5, static_cast<double>(c.r) * 0x1p-53, 3.5), c.fused);
+        EXPECT_EQ(realFromSteps(c.r, 3.5, 5.0), c.twoSteps);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/file_writes.h"
 #include "platform/image_bundle.h"
 #include "support/temp_dir.h"
+#include "support/tiny_jpeg.h"
 
 namespace orvane::platform {
 namespace {
@@ -50,8 +51,8 @@ class ShareActivitiesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(bundleDir);
-        std::ofstream(bundleDir / "Wallpaper7.jpg") << "picture seven";
-        std::ofstream(bundleDir / "Wallpaper8.jpg") << "picture eight";
+        std::ofstream(bundleDir / "Wallpaper7.jpg", std::ios::binary) << orvane::testing::tinyJpeg("picture seven");
+        std::ofstream(bundleDir / "Wallpaper8.jpg", std::ios::binary) << orvane::testing::tinyJpeg("picture eight");
     }
     void TearDown() override { setShareDesktop(nullptr); }
 
@@ -99,7 +100,7 @@ TEST_F(ShareActivitiesTest, CopyAndOpenHandTheDesktopThePictureAndReportItsAnswe
     ASSERT_EQ(desktop->opened.size(), 2u);
     EXPECT_EQ(desktop->opened[0], folders.viewerCopies / "Wallpaper7.jpg");
     EXPECT_EQ(desktop->opened[1], desktop->opened[0]);
-    EXPECT_EQ(readText(desktop->opened[0]), "picture seven");
+    EXPECT_EQ(readText(desktop->opened[0]), orvane::testing::tinyJpeg("picture seven"));
 
     desktop->works = false;
     EXPECT_FALSE(find(activities, "Copy").perform());
@@ -113,8 +114,8 @@ TEST_F(ShareActivitiesTest, SaveToDownloadsAddsNewFilesBesideTheUsersOwn) {
     EXPECT_TRUE(find(activities, "Save to Downloads").perform());
     EXPECT_TRUE(find(activities, "Save to Downloads").perform());
     EXPECT_EQ(readText(folders.downloads / "Wallpaper7.jpg"), "a download of the user's");
-    EXPECT_EQ(readText(folders.downloads / "Wallpaper7 (2).jpg"), "picture seven");
-    EXPECT_EQ(readText(folders.downloads / "Wallpaper7 (3).jpg"), "picture seven");
+    EXPECT_EQ(readText(folders.downloads / "Wallpaper7 (2).jpg"), orvane::testing::tinyJpeg("picture seven"));
+    EXPECT_EQ(readText(folders.downloads / "Wallpaper7 (3).jpg"), orvane::testing::tinyJpeg("picture seven"));
 }
 
 TEST_F(ShareActivitiesTest, FileActivitiesReportFailure) {
