@@ -75,6 +75,10 @@ public:
     bool running() const { return pid_ > 0; }
     // What the app wrote on standard error so far.
     std::string standardError();
+    // For an app expected to end by itself: waits for it and returns its exit status (-1 when it
+    // died of a signal or had to be killed after `timeout`).
+    int waitForExit(std::chrono::milliseconds timeout) { return pid_ > 0 ? reap(timeout) : -1; }
+    int pid() const { return pid_; }
 
 private:
     std::optional<std::string> readLine(std::chrono::milliseconds timeout);
