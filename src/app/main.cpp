@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
     }
     if (!instanceLock.held())
         std::fprintf(stderr, "orvane: running without the single-copy lock: %s\n", instanceLock.problem().c_str());
+    app::removeStaleTemporaries(instanceLock.held());
 
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName("Orvane");

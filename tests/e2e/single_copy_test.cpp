@@ -1,7 +1,9 @@
-// One running copy per configuration folder: the real binary on a real home folder.
+// One running copy per configuration folder, and the temporaries of interrupted writes cleared
+// at start: the real binary on a real home folder.
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -100,6 +102,51 @@ TEST(SingleCopy, WithoutALockFileTheAppStillRunsAndSaysSo) {
     EXPECT_TRUE(app.ok("tree"));
     EXPECT_EQ(app.quit(), 0);
     EXPECT_THAT(app.standardError(), ::testing::HasSubstr("orvane: running without the single-copy lock: "));
+}
+
+TEST(LeftoverTemporaries, StaleOnesInOurFoldersGoAtStartAndEverythingElseStays) {
+    AppHome home;
+    const fs::path cache = home.root() / "cache";
+    // A writer that has certainly ended: a child that exited and was reaped.
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const auto part = [](long pid, int n) { return ".orvane-" + std::to_string(pid) + "-" + std::to_string(n) + ".part"; };
+
+    const fs::path config = home.configDir() / "orvane";
+    const fs::path data = home.dataDir() / "orvane";
+    const fs::path photos = home.picturesDir() / "Orvane";
+    const fs::path viewer = cache / "orvane" / "shared";
+    const std::vector<fs::path> stale = {
+        config / ".preferences.json.Ab12Cd", data / part(dead, 0), data / part(dead, 1),
+        photos / part(dead, 2),              viewer / part(dead, 3),
+    };
+    const std::vector<fs::path> kept = {
+        config / ".preferences.json.old",
+        data / part(::getpid(), 0),  // a live writer: this test
+        data / "notes.txt",
+        photos / "Wallpaper1.jpg",
+        photos / (part(dead, 4) + ".jpg"),
+        viewer / "Wallpaper1.jpg",
+        home.root() / "Downloads" / part(dead, 5),  // the user's folder, not ours
+        home.picturesDir() / part(dead, 6),
+    };
+    seedPreferences(home);
+    for (const auto& path : stale) write(path, "\xff\xd8\xff half a picture");
+    for (const auto& path : kept) write(path, "kept");
+    fs::create_symlink(home.root() / "Downloads" / part(dead, 5), photos / part(dead, 7));
+
+    AppProcess app(home, {.environment = {{"XDG_CACHE_HOME", cache.string()}}});
+    EXPECT_TRUE(app.ok("tree"));
+    EXPECT_EQ(app.quit(), 0);
+
+    for (const auto& path : stale) EXPECT_FALSE(fs::exists(path)) << path;
+    for (const auto& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::is_symlink(photos / part(dead, 7)));
+    EXPECT_EQ(home.preferences(), json::parse("{\"hasReviewedApp\": true}"));
+    EXPECT_THAT(app.standardError(),
+                ::testing::HasSubstr("orvane: removed 5 temporary files left by interrupted writes\n"));
 }
 
 }  // namespace
