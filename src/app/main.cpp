@@ -17,6 +17,8 @@
 #include "app/orvane_app.h"
 #include "app/platform_setup.h"
 #include "platform/dispatch.h"
+#include "platform/instance_lock.h"
+#include "platform/preferences_file.h"
 #include "platform/services_registry.h"
 #include "platform/window_scene.h"
 #include "ui/qt/automation.h"
@@ -89,6 +91,18 @@ int main(int argc, char** argv) {
         // A display that cannot be reached falls through to offscreen, caught below.
         ::setenv("QT_QPA_PLATFORM", "xcb;wayland;offscreen", 1);
     }
+
+    // One running copy per configuration folder (a second would write its stale preferences
+    // over the first one's), taken before anything reads or writes our files.
+    const platform::InstanceLock instanceLock(platform::defaultPreferencesPath().parent_path());
+    if (instanceLock.state() == platform::InstanceLock::State::heldElsewhere) {
+        std::fprintf(stderr, "orvane: Orvane is already running (configuration folder %s); close it first\n",
+                     instanceLock.folder().c_str());
+        return 1;
+    }
+    if (!instanceLock.held())
+        std::fprintf(stderr, "orvane: running without the single-copy lock: %s\n", instanceLock.problem().c_str());
+    app::removeStaleTemporaries(instanceLock.held());
 
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName("Orvane");

@@ -16,6 +16,12 @@ namespace orvane::app {
 // heap for reuse instead of mapping fresh pages for every frame. Call first thing in main.
 void keepLargeBuffers();
 
+// Removes the temporary files that interrupted writes left in our folders (see
+// platform/stale_files.h), with one log line for what was removed and each failure. Call once at
+// start, before anything writes, with whether this process holds the configuration folder's
+// instance lock.
+void removeStaleTemporaries(bool holdsInstanceLock);
+
 class PlatformSetup {
 public:
     PlatformSetup();

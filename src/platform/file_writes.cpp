@@ -1,6 +1,7 @@
 #include "platform/file_writes.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,15 @@ void syncFolder(const fs::path& folder) {
     }
 }
 
+// Locks the new file `fd` at `path` for as long as it stays open; false when a sweep of stale
+// temporaries holds it or has removed the name. A file system without locks lets it pass.
+bool lockAsOurs(int fd, const fs::path& path) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+    struct stat opened {}, named {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
 // Creates a uniquely named temporary file in `folder` holding `bytes`, flushed to the disk.
 std::optional<fs::path> writeTemporary(const fs::path& folder, std::string_view bytes, unsigned mode,
                                        FileError* error) {
@@ -62,6 +72,13 @@ std::optional<fs::path> writeTemporary(const fs::path& folder, std::string_view 
             if (errno == EEXIST) continue;
             fail(error, "cannot create a file in " + folder.string() + ": " + errnoText(errno));
             return std::nullopt;
+        }
+        // Locked while being written, so the start-up sweep of stale temporaries leaves it alone
+        // even where our pid means nothing (another machine or pid namespace sharing the folder).
+        // Should such a sweep have taken the name first, take another.
+        if (!lockAsOurs(fd, temp)) {
+            ::close(fd);
+            continue;
         }
         int err = 0;
         bool ok = writeAll(fd, bytes, err);

@@ -77,6 +77,10 @@ public:
     std::string standardError();
     // What is left on standard output after the answers read, up to its end (after quit()).
     std::string remainingOutput(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // For an app expected to end by itself: waits for it and returns its exit status (-1 when it
+    // died of a signal or had to be killed after `timeout`).
+    int waitForExit(std::chrono::milliseconds timeout) { return pid_ > 0 ? reap(timeout) : -1; }
+    int pid() const { return pid_; }
 
 private:
     std::optional<std::string> readLine(std::chrono::milliseconds timeout);
