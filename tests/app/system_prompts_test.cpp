@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "../support/temp_dir.h"
+#include "../support/tiny_jpeg.h"
 #include "app/orvane_app.h"
 #include "app/platform_prompts.h"
 #include "app_harness.h"
@@ -48,7 +49,7 @@ private:
 class SystemPromptsTest : public AppHarness {
 protected:
     SystemPromptsTest() : bundle(bundleDir.path()), photos(dataDir.path(), picturesDir.path()) {
-        std::ofstream(bundleDir.path() / "Wallpaper7.jpg") << "jpeg";
+        std::ofstream(bundleDir.path() / "Wallpaper7.jpg", std::ios::binary) << tinyJpeg();
         platform::setMainBundle(&bundle);
         platform::setSharedPhotoLibrary(&photos);
         app::installPlatformPrompts();
