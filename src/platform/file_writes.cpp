@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <exception>
 #include <system_error>
 
 namespace orvane::platform {
@@ -95,20 +95,87 @@ std::optional<fs::path> writeTemporary(const fs::path& folder, std::string_view 
     return std::nullopt;
 }
 
+// One read loop for every container of bytes (std::string, std::vector<char>).
+template <class Bytes>
+ReadStatus readInto(const fs::path& path, Bytes& bytes, FileError* error) {
+    bytes.clear();
+    // O_NONBLOCK: opening a FIFO with no writer must not wait for one; it is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        fail(error, errnoText(err));
+        return err == ENOENT || err == ENOTDIR ? ReadStatus::missing : ReadStatus::unreadable;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        fail(error, errnoText(errno));
+        return ReadStatus::unreadable;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        fail(error, S_ISDIR(st.st_mode) ? "a folder" : S_ISFIFO(st.st_mode) ? "a FIFO" : "not a regular file");
+        return ReadStatus::unreadable;
+    }
+    try {
+        if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+        char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                const int err = errno;
+                bytes.clear();
+                fail(error, errnoText(err));
+                return ReadStatus::unreadable;
+            }
+            if (got == 0) return ReadStatus::ok;
+            bytes.insert(bytes.end(), buffer, buffer + got);
+        }
+    } catch (const std::exception&) {  // too large to hold (bad_alloc, length_error)
+        bytes = Bytes();
+        fail(error, "too large to read");
+        return ReadStatus::unreadable;
+    }
+}
+
 }  // namespace
 
+ReadStatus readRegularFile(const fs::path& path, std::string& bytes, FileError* error) {
+    return readInto(path, bytes, error);
+}
+
 std::optional<std::vector<char>> readWholeFile(const fs::path& path, FileError* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fail(error, "cannot open " + path.string());
-        return std::nullopt;
-    }
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        fail(error, "cannot read " + path.string());
+    std::vector<char> bytes;
+    if (readInto(path, bytes, error) != ReadStatus::ok) {
+        if (error != nullptr) error->description = "cannot read " + path.string() + ": " + error->description;
         return std::nullopt;
     }
     return bytes;
+}
+
+std::optional<fs::path> moveAside(const fs::path& path, const std::string& suffix, FileError* error) {
+    for (int n = 0; n < 1000; ++n) {
+        fs::path target = path;
+        target += n == 0 ? suffix : suffix + "-" + std::to_string(n);
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
+        int err = errno;
+        if (err == EINVAL || err == ENOSYS || err == ENOTSUP) {
+            // No RENAME_NOREPLACE here: a hard link never replaces either (files only).
+            if (::link(path.c_str(), target.c_str()) == 0) {
+                ::unlink(path.c_str());
+                return target;
+            }
+            err = errno;
+        }
+        if (err == EEXIST) continue;
+        fail(error, errnoText(err));
+        return std::nullopt;
+    }
+    fail(error, "no free name to move it to");
+    return std::nullopt;
 }
 
 std::optional<fs::path> writeNewFile(const fs::path& folder, std::string_view stem, std::string_view extension,

@@ -1,5 +1,6 @@
 #pragma once
-// Durable file writes: a file appears whole or not at all.
+// Durable file writes: a file appears whole or not at all. And the one way the platform reads
+// a whole file of its own.
 
 #include <filesystem>
 #include <optional>
@@ -14,8 +15,27 @@ struct FileError {
     std::string description;
 };
 
-// The bytes of a file, or the reason they cannot be read.
+enum class ReadStatus {
+    ok,          // the whole content was read
+    missing,     // nothing at that path (or a folder on the way is not a folder)
+    unreadable,  // something is there but cannot be read as a file: see the error
+};
+
+// Reads the whole regular file at `path` into `bytes` (replacing what it held). Never blocks
+// and never throws on what it finds there: a folder, FIFO, socket or device is unreadable
+// without being read, as is a file that cannot be opened (mode) or read (I/O error) or is too
+// large to hold. `error` gets the reason alone ("a folder", "Permission denied", ...).
+ReadStatus readRegularFile(const std::filesystem::path& path, std::string& bytes, FileError* error = nullptr);
+
+// The bytes of a file, or none with the path and the reason (same rules as readRegularFile; a
+// missing file is a reason too).
 std::optional<std::vector<char>> readWholeFile(const std::filesystem::path& path, FileError* error = nullptr);
+
+// Renames `path` to `<path><suffix>`, or else `<path><suffix>-1`, `-2`, ...: never over
+// anything that exists. Works for whatever `path` is (file, folder, FIFO). Returns the new
+// path, or none with `error` filled in; the file is then where it was.
+std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path, const std::string& suffix,
+                                               FileError* error = nullptr);
 
 // Writes `bytes` as a NEW file in `folder` (created when missing) named `<stem><extension>`,
 // or `<stem> (2)<extension>`, `<stem> (3)<extension>`, ... : never over a file that exists.

@@ -5,14 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <type_traits>
+#include <utility>
 
 #include "platform/dispatch.h"
 #include "platform/file_writes.h"
 #include "platform/permission_answers.h"
 #include "platform/shared_slot.h"
+#include "platform/stored_json.h"
 #include "platform/user_dirs.h"
 
 namespace orvane::platform {
@@ -91,8 +92,6 @@ void SerialWorker::run() {
 
 namespace {
 
-std::string errnoText(int error) { return std::strerror(error); }
-
 // Replaces `path` atomically (mode 0600), creating its folder (0700) when missing.
 // Returns the reason on failure; the old file is then left as it was.
 std::optional<std::string> writeAtomically(const fs::path& path, const std::string& text) {
@@ -107,43 +106,24 @@ std::optional<std::string> writeAtomically(const fs::path& path, const std::stri
     return std::nullopt;
 }
 
-enum class ReadResult { missing, ok, unreadable };
-
-ReadResult readFile(const fs::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::error_code ec;
-        return fs::exists(path, ec) ? ReadResult::unreadable : ReadResult::missing;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) return ReadResult::unreadable;
-    out = buffer.str();
-    return ReadResult::ok;
-}
-
-// Renames a file that cannot be read as expected to <name>.corrupt-<UTC timestamp>,
-// never replacing an earlier one. Returns whether the file is out of the way.
-bool moveAside(const fs::path& path, const char* why) {
+// Moves a file that cannot be read as expected to <name>.corrupt-<UTC timestamp>, never
+// replacing an earlier one, with one line on standard error. Returns whether the file is out
+// of the way.
+bool moveAsideUnreadable(const fs::path& path, const std::string& why) {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-    fs::path target = path;
-    target += std::string(".corrupt-") + stamp;
-    std::error_code ec;
-    for (int n = 1; fs::exists(target, ec) && n < 1000; ++n) {
-        target = path;
-        target += std::string(".corrupt-") + stamp + "-" + std::to_string(n);
+    FileError error;
+    if (const auto target = moveAside(path, std::string(".corrupt-") + stamp, &error)) {
+        std::fprintf(stderr, "orvane: %s is unreadable (%s); moved it to %s\n", path.c_str(), why.c_str(),
+                     target->c_str());
+        return true;
     }
-    if (std::rename(path.c_str(), target.c_str()) != 0) {
-        std::fprintf(stderr, "orvane: %s is %s and could not be moved aside (%s); leaving it untouched\n",
-                     path.c_str(), why, errnoText(errno).c_str());
-        return false;
-    }
-    std::fprintf(stderr, "orvane: %s is %s; moved it to %s\n", path.c_str(), why, target.c_str());
-    return true;
+    std::fprintf(stderr, "orvane: %s is unreadable (%s) and could not be moved aside (%s); leaving it untouched\n",
+                 path.c_str(), why.c_str(), error.description.c_str());
+    return false;
 }
 
 json toJson(const NotificationRequest& r) {
@@ -161,34 +141,63 @@ json toJson(const NotificationRequest& r) {
                   {"repeats", r.trigger.repeats}}}};
 }
 
+// Reads `object[key]` into `out` when it is there with the right type (and, for integers, in
+// range); false otherwise.
 template <class T>
-T field(const json& object, const char* key) {
-    const json& value = object.at(key);
+bool field(const json& object, const char* key, T& out) {
+    const auto it = object.find(key);
+    if (it == object.end()) return false;
     if constexpr (std::is_same_v<T, bool>) {
-        if (!value.is_boolean()) throw std::invalid_argument(key);
+        if (!it->is_boolean()) return false;
+        out = it->template get<bool>();
     } else if constexpr (std::is_integral_v<T>) {
-        if (!value.is_number_integer()) throw std::invalid_argument(key);
+        if (it->is_number_unsigned()) {
+            const auto value = it->template get<std::uint64_t>();
+            if (!std::in_range<T>(value)) return false;
+            out = static_cast<T>(value);
+        } else if (it->is_number_integer()) {
+            const auto value = it->template get<std::int64_t>();
+            if (!std::in_range<T>(value)) return false;
+            out = static_cast<T>(value);
+        } else {
+            return false;
+        }
     } else {
-        if (!value.is_string()) throw std::invalid_argument(key);
+        if (!it->is_string()) return false;
+        out = it->template get_ref<const std::string&>();
     }
-    return value.get<T>();
+    return true;
 }
 
-NotificationRequest requestFromJson(const json& j) {
+// A request as written by toJson; none when anything is missing or of another type.
+std::optional<NotificationRequest> requestFromJson(const json& j) {
+    if (!j.is_object()) return std::nullopt;
     NotificationRequest r;
-    r.identifier = field<std::string>(j, "identifier");
-    r.title = field<std::string>(j, "title");
-    r.body = field<std::string>(j, "body");
-    r.defaultSound = field<bool>(j, "defaultSound");
-    r.badge = field<std::int64_t>(j, "badge");
-    const json& t = j.at("trigger");
-    r.trigger.year = field<int>(t, "year");
-    r.trigger.month = field<int>(t, "month");
-    r.trigger.day = field<int>(t, "day");
-    r.trigger.hour = field<int>(t, "hour");
-    r.trigger.minute = field<int>(t, "minute");
-    r.trigger.repeats = field<bool>(t, "repeats");
+    const auto t = j.find("trigger");
+    if (t == j.end() || !t->is_object()) return std::nullopt;
+    const bool complete = field(j, "identifier", r.identifier) && field(j, "title", r.title) &&
+                          field(j, "body", r.body) && field(j, "defaultSound", r.defaultSound) &&
+                          field(j, "badge", r.badge) && field(*t, "year", r.trigger.year) &&
+                          field(*t, "month", r.trigger.month) && field(*t, "day", r.trigger.day) &&
+                          field(*t, "hour", r.trigger.hour) && field(*t, "minute", r.trigger.minute) &&
+                          field(*t, "repeats", r.trigger.repeats);
+    if (!complete) return std::nullopt;
     return r;
+}
+
+// The pending requests of a notifications file; none when it is not one.
+std::optional<std::vector<NotificationRequest>> pendingFromJson(const json& doc) {
+    if (!doc.is_object()) return std::nullopt;
+    const auto list = doc.find("pending");
+    if (list == doc.end() || !list->is_array()) return std::nullopt;
+    std::vector<NotificationRequest> pending;
+    pending.reserve(list->size());
+    for (const json& item : *list) {
+        auto request = requestFromJson(item);
+        if (!request) return std::nullopt;
+        pending.push_back(std::move(*request));
+    }
+    return pending;
 }
 
 constexpr std::string_view kPermissionKey = "notifications";
@@ -211,29 +220,30 @@ struct LocalNotificationCenter::State {
         json list = json::array();
         for (const auto& r : pending) list.push_back(toJson(r));
         json doc{{"version", 1}, {"pending", std::move(list)}};
-        return writeAtomically(file, doc.dump(2) + "\n");
+        // Indented: its nesting is fixed by toJson, so the size stays linear in the requests.
+        return writeAtomically(file, doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
     }
 
     void load() {
         std::string text;
-        switch (readFile(file, text)) {
-            case ReadResult::missing: return;
-            case ReadResult::unreadable:
-                std::fprintf(stderr, "orvane: cannot read %s; pending notifications start empty\n", file.c_str());
-                writable = false;
-                return;
-            case ReadResult::ok: break;
+        FileError error;
+        switch (readRegularFile(file, text, &error)) {
+            case ReadStatus::missing: return;
+            case ReadStatus::unreadable: writable = moveAsideUnreadable(file, error.description); return;
+            case ReadStatus::ok: break;
         }
-        try {
-            json doc = json::parse(text);
-            if (!doc.is_object()) throw std::invalid_argument("not an object");
-            if (!doc.at("pending").is_array()) throw std::invalid_argument("pending");
-            std::vector<NotificationRequest> loaded;
-            for (const json& item : doc.at("pending")) loaded.push_back(requestFromJson(item));
-            pending = std::move(loaded);
-        } catch (const std::exception&) {
-            writable = moveAside(file, "not a notifications file");
+        std::string reason;
+        const json doc = parseStoredJson(text, &reason);
+        if (doc.is_discarded()) {
+            writable = moveAsideUnreadable(file, reason);
+            return;
         }
+        auto loaded = pendingFromJson(doc);
+        if (!loaded) {
+            writable = moveAsideUnreadable(file, "not a notifications file");
+            return;
+        }
+        pending = std::move(*loaded);
     }
 };
 

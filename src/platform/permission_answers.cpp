@@ -8,11 +8,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/file_writes.h"
+#include "platform/stored_json.h"
 
 namespace orvane::platform {
 
@@ -23,22 +26,47 @@ namespace {
 
 constexpr const char* kFile = "permissions.json";
 
-// The parsed file: an object, none when missing, or a discarded value when unreadable.
-std::optional<json> readAnswers(const fs::path& folder) {
-    std::error_code ec;
-    if (!fs::exists(folder / kFile, ec)) return std::nullopt;
-    const auto bytes = readWholeFile(folder / kFile);
-    if (!bytes) return json(json::value_t::discarded);
-    json parsed = json::parse(bytes->begin(), bytes->end(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return json(json::value_t::discarded);
+// The parsed file: an object; none when missing; the discarded value, with `reason`, when
+// unreadable (not a regular file, no permission, a read error, not a JSON object, too deep).
+std::optional<json> readAnswers(const fs::path& folder, std::string& reason) {
+    std::string text;
+    FileError error;
+    switch (readRegularFile(folder / kFile, text, &error)) {
+        case ReadStatus::missing: return std::nullopt;
+        case ReadStatus::unreadable: reason = error.description; return json(json::value_t::discarded);
+        case ReadStatus::ok: break;
+    }
+    json parsed = parseStoredJson(text, &reason);
+    if (!parsed.is_discarded() && !parsed.is_object()) {
+        reason = "not a JSON object";
+        return json(json::value_t::discarded);
+    }
     return parsed;
+}
+
+// One line per unreadable file per run: answers are read often, the file is only moved aside
+// when the next answer is written.
+void noteUnreadable(const fs::path& file, const std::string& reason) {
+    static std::mutex mutex;
+    static std::set<fs::path>* const noted = new std::set<fs::path>();
+    {
+        std::lock_guard lock(mutex);
+        if (!noted->insert(file).second) return;
+    }
+    std::fprintf(stderr, "orvane: permissions file %s is unreadable (%s); its answers are ignored\n", file.c_str(),
+                 reason.c_str());
 }
 
 }  // namespace
 
 std::optional<bool> rememberedAnswer(const fs::path& folder, std::string_view key) {
-    const auto answers = readAnswers(folder);
-    if (!answers || answers->is_discarded()) return std::nullopt;
+    std::string reason;
+    const auto answers = readAnswers(folder, reason);
+    if (!answers) return std::nullopt;
+    if (answers->is_discarded()) {
+        noteUnreadable(folder / kFile, reason);
+        return std::nullopt;
+    }
     const auto it = answers->find(key);
     if (it == answers->end() || !it->is_string()) return std::nullopt;
     if (*it == "allowed") return true;
@@ -54,28 +82,32 @@ std::optional<std::string> rememberAnswer(const fs::path& folder, std::string_vi
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
     const fs::path lockPath = folder / "permissions.json.lock";
-    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
     if (lock < 0) return "cannot open " + lockPath.string() + ": " + std::strerror(errno);
     while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
     }
     std::optional<std::string> result;
     json answers = json::object();
-    if (auto read = readAnswers(folder)) {
+    std::string reason;
+    if (auto read = readAnswers(folder, reason)) {
         if (!read->is_discarded()) {
             answers = std::move(*read);
         } else {
             const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                                      std::chrono::system_clock::now().time_since_epoch())
                                      .count();
-            const fs::path aside = folder / ("permissions.json.corrupt-" + std::to_string(seconds));
-            if (::renameat2(AT_FDCWD, (folder / kFile).c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) != 0) {
-                result = "cannot move aside " + (folder / kFile).string() + ": " + std::strerror(errno);
+            FileError error;
+            if (const auto aside = moveAside(folder / kFile, ".corrupt-" + std::to_string(seconds), &error)) {
+                std::fprintf(stderr, "orvane: permissions file %s is unreadable (%s); moved it to %s\n",
+                             (folder / kFile).c_str(), reason.c_str(), aside->c_str());
+            } else {
+                result = "cannot move aside " + (folder / kFile).string() + " (" + reason + "): " + error.description;
             }
         }
     }
     if (!result) {
         answers[std::string(key)] = allowed ? "allowed" : "denied";
-        if (auto error = replaceFile(folder / kFile, answers.dump(2) + "\n", 0600)) result = error->description;
+        if (auto error = replaceFile(folder / kFile, dumpStoredJson(answers), 0600)) result = error->description;
     }
     ::flock(lock, LOCK_UN);
     ::close(lock);

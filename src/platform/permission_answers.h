@@ -1,9 +1,12 @@
 #pragma once
 // The user's answers to the platform's permission prompts, remembered in
-// <folder>/permissions.json ({"<key>": "allowed" | "denied", ...}). Every change reads, edits
-// and rewrites the file while holding a lock on permissions.json.lock beside it, so pieces
-// keeping other keys there lose nothing. A file that is not such an object is moved aside as
-// permissions.json.corrupt-<seconds since 1970> before the new answer is written.
+// <folder>/permissions.json ({"<key>": "allowed" | "denied", ...}, one key per line). Every
+// change reads, edits and rewrites the file while holding a lock on permissions.json.lock
+// beside it, so pieces keeping other keys there lose nothing; keys and values it does not
+// know are kept as they are. A file that cannot be read as such an object (not a JSON object,
+// nested deeper than kMaxStoredJsonDepth, a folder, a FIFO, no permission, a read error)
+// answers nothing, with one line on standard error per run, and is moved aside as
+// permissions.json.corrupt-<seconds since 1970> before the next answer is written.
 
 #include <filesystem>
 #include <optional>

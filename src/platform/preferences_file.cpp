@@ -16,7 +16,9 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "platform/file_writes.h"
 #include "platform/iso_date.h"
+#include "platform/stored_json.h"
 
 namespace orvane::platform {
 
@@ -93,6 +95,28 @@ std::optional<PrefValue> fromJson(const Json& json) {
     }
 }
 
+// Whether `value` written as JSON nests at most `levels` deep.
+bool nestsWithin(const PrefValue& value, int levels) {
+    switch (value.kind()) {
+        case PrefValue::Kind::array:
+            if (levels < 1) return false;
+            for (const auto& element : value.asArray()) {
+                if (!nestsWithin(element, levels - 1)) return false;
+            }
+            return true;
+        case PrefValue::Kind::date: return levels >= 1;  // {"$date": ...}
+        case PrefValue::Kind::real: return levels >= 1 || std::isfinite(value.asReal());  // {"$real": ...}
+        default: return true;
+    }
+}
+
+// A value may nest one level less than the file: the top-level object is one.
+constexpr int kMaxValueDepth = kMaxStoredJsonDepth - 1;
+
+std::string quotedKey(std::string_view key) {
+    return Json(std::string(key)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 // ---- file helpers ----
 
 class Fd {
@@ -110,38 +134,6 @@ public:
 private:
     int fd_;
 };
-
-enum class ReadResult { ok, absent, failed };
-
-ReadResult readFile(const std::filesystem::path& path, std::string& out, std::string& reason) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return ReadResult::absent;
-        reason = errnoText(errno);
-        return ReadResult::failed;
-    }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        reason = errnoText(errno);
-        return ReadResult::failed;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        reason = "not a regular file";
-        return ReadResult::failed;
-    }
-    char buffer[16384];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            reason = errnoText(errno);
-            return ReadResult::failed;
-        }
-        if (got == 0) break;
-        out.append(buffer, static_cast<std::size_t>(got));
-    }
-    return ReadResult::ok;
-}
 
 // mkdir -p with mode 0700 for every folder it creates.
 bool makeFolders(const std::filesystem::path& folder, std::string& reason) {
@@ -175,16 +167,6 @@ bool writeAll(int fd, const std::string& data) {
         left -= static_cast<std::size_t>(wrote);
     }
     return true;
-}
-
-// Renames without ever replacing an existing file.
-int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return -1;
-    // File systems without RENAME_NOREPLACE: a hard link fails on an existing name too.
-    if (::link(from.c_str(), to.c_str()) != 0) return -1;
-    ::unlink(from.c_str());
-    return 0;
 }
 
 std::string utcStamp() {
@@ -237,45 +219,45 @@ void JsonFilePreferences::log(const std::string& line) const {
 
 void JsonFilePreferences::load() {
     std::string text;
+    FileError error;
+    switch (readRegularFile(path_, text, &error)) {
+        case ReadStatus::missing: return;
+        case ReadStatus::unreadable: return moveAside(error.description);
+        case ReadStatus::ok: break;
+    }
     std::string reason;
-    switch (readFile(path_, text, reason)) {
-        case ReadResult::absent: return;
-        case ReadResult::failed: moveAside(reason); return;
-        case ReadResult::ok: break;
-    }
-    const Json json = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded()) return moveAside(text.empty() ? "empty file" : "not valid JSON");
+    Json json = parseStoredJson(text, &reason);
+    if (json.is_discarded()) return moveAside(reason);
     if (!json.is_object()) return moveAside("not a JSON object");
-    std::map<std::string, PrefValue, std::less<>> values;
-    for (const auto& [key, item] : json.items()) {
-        auto value = fromJson(item);
-        if (!value) return moveAside("value of unknown form under \"" + key + "\"");
-        values.insert_or_assign(key, std::move(*value));
+    constexpr std::size_t kKeysNamed = 8;
+    std::string oddKeys;  // the first few, for the log
+    for (auto it = json.begin(); it != json.end(); ++it) {
+        if (auto value = fromJson(it.value())) {
+            values_.insert_or_assign(it.key(), std::move(*value));
+            continue;
+        }
+        if (unknown_.size() < kKeysNamed) oddKeys += (oddKeys.empty() ? "" : ", ") + quotedKey(it.key());
+        unknown_.insert_or_assign(it.key(), std::move(it.value()));
     }
-    values_ = std::move(values);
+    if (!unknown_.empty()) {
+        if (unknown_.size() > kKeysNamed) {
+            oddKeys += " and " + std::to_string(unknown_.size() - kKeysNamed) + " more keys";
+        }
+        log("orvane: preferences file " + path_.string() + " holds values of unknown form under " + oddKeys +
+            "; they read as absent and are kept as they are");
+    }
 }
 
 void JsonFilePreferences::moveAside(const std::string& reason) {
-    const std::string base = path_.string() + ".corrupt-" + utcStamp();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path target = attempt == 0 ? base : base + "-" + std::to_string(attempt);
-        if (renameNoReplace(path_, target) == 0) {
-            log("orvane: preferences file " + path_.string() + " is unreadable (" + reason + "); moved it to " +
-                target.string() + " and started with empty preferences");
-            return;
-        }
-        if (errno != EEXIST) {
-            const int error = errno;
-            writesBlocked_ = true;
-            log("orvane: preferences file " + path_.string() + " is unreadable (" + reason +
-                ") and could not be moved aside (" + errnoText(error) +
-                "); started with empty preferences and will not save them");
-            return;
-        }
+    const std::string what = "orvane: preferences file " + path_.string() + " is unreadable (" + reason + ")";
+    FileError error;
+    if (const auto target = platform::moveAside(path_, ".corrupt-" + utcStamp(), &error)) {
+        log(what + "; moved it to " + target->string() + " and started with empty preferences");
+        return;
     }
     writesBlocked_ = true;
-    log("orvane: preferences file " + path_.string() + " is unreadable (" + reason +
-        ") and no free name was found to move it aside; started with empty preferences and will not save them");
+    log(what + " and could not be moved aside (" + error.description +
+        "); started with empty preferences and will not save them");
 }
 
 std::optional<PrefValue> JsonFilePreferences::objectForKey(std::string_view key) const {
@@ -286,20 +268,26 @@ std::optional<PrefValue> JsonFilePreferences::objectForKey(std::string_view key)
 }
 
 void JsonFilePreferences::setObject(std::string_view key, PrefValue value) {
+    if (!nestsWithin(value, kMaxValueDepth)) {
+        log("orvane: preferences: the value for " + quotedKey(key) + " nests deeper than " +
+            std::to_string(kMaxValueDepth) + " levels and was not stored");
+        return;
+    }
     std::lock_guard lock(mutex_);
     const auto it = values_.find(key);
     // Storing the value already held leaves the file as it is: skip the write (and its fsync).
     if (it != values_.end() && it->second == value && !fileBehind_) return;
+    if (const auto odd = unknown_.find(key); odd != unknown_.end()) unknown_.erase(odd);
     values_.insert_or_assign(std::string(key), std::move(value));
     fileBehind_ = !persist();
 }
 
 void JsonFilePreferences::removeObject(std::string_view key) {
     std::lock_guard lock(mutex_);
-    const auto it = values_.find(key);
-    if (it == values_.end()) return;
-    values_.erase(it);
-    fileBehind_ = !persist();
+    bool removed = false;
+    if (const auto it = values_.find(key); it != values_.end()) values_.erase(it), removed = true;
+    if (const auto it = unknown_.find(key); it != unknown_.end()) unknown_.erase(it), removed = true;
+    if (removed) fileBehind_ = !persist();
 }
 
 bool JsonFilePreferences::persist() {
@@ -309,9 +297,10 @@ bool JsonFilePreferences::persist() {
         return false;
     }
     Json json = Json::object();
+    for (const auto& [key, raw] : unknown_) json[key] = raw;
     for (const auto& [key, value] : values_) json[key] = toJson(value);
     // Invalid UTF-8 in a text is replaced rather than failing the whole file.
-    const std::string text = json.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+    const std::string text = dumpStoredJson(json);
 
     std::string reason;
     const std::filesystem::path folder = path_.parent_path();

@@ -9,14 +9,21 @@
 //   a string                          text
 //   {"$date": "2024-05-01T09:30:05.123456789Z"}  date (ISO-8601, UTC, nanoseconds)
 //   an array of values                list
-// Anything else makes the whole file unreadable.
+// Written with one key per line and each value compact, so the size is linear in the content.
 //
-// The file is read once, at construction. Every change is written at once: a temporary
-// file in the same folder, fsync, rename over the old file, fsync of the folder; mode
-// 0600, folders created 0700. A file that cannot be read as above is moved aside as
-// "preferences.json.corrupt-<UTC timestamp>" (never overwritten) with one log line, and
-// the store starts empty. A failed write logs one line and keeps the value in memory.
-// Thread-safe.
+// The file is read once, at construction. A value of any other form (null, another object, an
+// integer beyond 64 bits, a date out of range, a list holding any of these) reads as absent
+// for its key, is logged once (one line at load) and is written back exactly as it was on
+// every rewrite, until the app stores or removes that key. A file that is not a JSON object
+// at all, nests deeper than 64 levels (kMaxStoredJsonDepth), or cannot be read (a folder, a
+// FIFO, no permission, a read error) is moved aside as "preferences.json.corrupt-<UTC
+// timestamp>" (never overwritten) with one log line, and the store starts empty; when it
+// cannot be moved aside it is never replaced either.
+//
+// Every change is written at once: a temporary file in the same folder, fsync, rename over the
+// old file, fsync of the folder; mode 0600, folders created 0700. A failed write logs one line
+// and keeps the value in memory. A value nested deeper than the file may hold is not stored
+// (one log line). Thread-safe.
 
 #include <filesystem>
 #include <functional>
@@ -25,6 +32,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/preferences.h"
 
@@ -59,6 +68,8 @@ private:
     const LogSink log_;
     mutable std::mutex mutex_;
     std::map<std::string, PrefValue, std::less<>> values_;
+    // Values of a form the store does not know, as read; never under a key of values_.
+    std::map<std::string, nlohmann::json, std::less<>> unknown_;
     // Set when an unreadable file could not be moved aside: it is then never replaced.
     bool writesBlocked_ = false;
     // The file lags the memory after a failed write, so the next change must write even if it

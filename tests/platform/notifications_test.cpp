@@ -99,24 +99,43 @@ TEST_F(LocalNotificationCenterTest, PendingRequestsPersistAtomicallyAndPrivately
 }
 
 TEST_F(LocalNotificationCenterTest, AnUnreadableFileIsMovedAsideAndTheQueueStartsEmpty) {
-    const char* bad[] = {
+    // One request as written, with one of its fields replaced.
+    auto withField = [](const std::string& field, const std::string& value) {
+        auto item = nlohmann::json::parse(
+            R"({"identifier":"x","title":"","body":"","defaultSound":true,"badge":1,)"
+            R"("trigger":{"year":1,"month":1,"day":1,"hour":1,"minute":1,"repeats":false}})");
+        auto& target = item.contains(field) ? item[field] : item["trigger"][field];
+        target = nlohmann::json::parse(value);
+        return R"({"version":1,"pending":[)" + item.dump() + "]}";
+    };
+    const std::string bad[] = {
         "{\"version\":1,\"pending\":[",                                             // truncated
         "[1,2,3]",                                                                  // not an object
         "{\"version\":1,\"pending\":[{\"identifier\":\"x\"}]}",                     // fields missing
         "{\"version\":1,\"pending\":{\"a\":1}}",                                    // not a list
-        "{\"version\":1,\"pending\":[{\"identifier\":5,\"title\":\"\",\"body\":\"\",\"defaultSound\":true,"
-        "\"badge\":1,\"trigger\":{\"year\":1,\"month\":1,\"day\":1,\"hour\":1,\"minute\":1,\"repeats\":false}}]}",
+        "{\"version\":1,\"pending\":[5]}",                                          // not a request
+        "{\"version\":1,\"pending\":[null]}",
+        "",                                                                         // empty
+        withField("identifier", "5"),
+        withField("badge", "1.5"),
+        withField("badge", "18446744073709551615"),                                 // beyond 64 bits
+        withField("year", "1099511627776"),                                         // beyond an int
+        withField("minute", "-3000000000"),
+        withField("repeats", "0"),
+        withField("trigger", "[]"),
+        "{\"version\":1,\"pending\":[{\"identifier\":\"x\",\"title\":" + std::string(100000, '[') +  // too deep
+            std::string(100000, ']') + "}]}",
     };
-    for (const char* text : bad) {
+    for (const std::string& text : bad) {
         testing::TempDir temp;
         const fs::path folder = temp.path() / "orvane";
         writeText(folder / "notifications.json", text);
         LocalNotificationCenter center(folder);
-        EXPECT_TRUE(center.pendingNotificationRequests().empty()) << text;
+        EXPECT_TRUE(center.pendingNotificationRequests().empty()) << text.substr(0, 200);
         auto copies = corruptCopies(folder, "notifications.json");
-        ASSERT_EQ(copies.size(), 1u) << text;
+        ASSERT_EQ(copies.size(), 1u) << text.substr(0, 200);
         EXPECT_EQ(readText(copies[0]), text);
-        EXPECT_FALSE(addAndWait(center, request("daily_wallpaper_0")).first) << text;
+        EXPECT_FALSE(addAndWait(center, request("daily_wallpaper_0")).first) << text.substr(0, 200);
     }
 }
 

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 namespace orvane::platform {
 namespace {
 
@@ -112,7 +114,7 @@ TEST_F(PreferencesFile, KeepsEveryKindOfValueAcrossARestart) {
     EXPECT_TRUE(std::isnan(nan->asReal()));
     EXPECT_TRUE(logs_.empty());
     EXPECT_THAT(slurp(file_), HasSubstr("\"wholeReal\": 1.0"));
-    EXPECT_THAT(slurp(file_), HasSubstr("\"$date\": \"2024-05-01T09:00:00.123456789Z\""));
+    EXPECT_THAT(slurp(file_), HasSubstr("{\"$date\":\"2024-05-01T09:00:00.123456789Z\"}"));
 }
 
 TEST_F(PreferencesFile, WritesEachChangeAtOnceIntoPrivateFilesAndFolders) {
@@ -140,12 +142,8 @@ TEST_F(PreferencesFile, MovesAnUnreadableFileAsideAndStartsEmpty) {
         "{\"appTheme\": \"Dark\", \"favorites\": [1,",  // truncated
         "hello",                                      // not JSON
         "[1, 2, 3]",                                  // not an object
-        "{\"a\": null}",                              // a value of unknown form
-        "{\"a\": {\"x\": 1}}",
-        "{\"a\": {\"$date\": \"yesterday\"}}",
-        "{\"a\": {\"$date\": \"2024-05-01T09:00:00Z\", \"extra\": 1}}",
-        "{\"a\": [1, null]}",
-        "{\"a\": 18446744073709551615}",              // beyond a 64-bit signed integer
+        "\"text\"",
+        "null",
     };
     for (const auto& content : cases) {
         SCOPED_TRACE(content);
@@ -169,6 +167,76 @@ TEST_F(PreferencesFile, MovesAnUnreadableFileAsideAndStartsEmpty) {
         EXPECT_EQ(slurp(copies[0]), content);
         EXPECT_EQ(open().stringForKey("appTheme"), "Light");
     }
+}
+
+TEST_F(PreferencesFile, AValueOfUnknownFormReadsAsAbsentAndIsKeptAsItWas) {
+    const char* odd[] = {
+        "null",
+        "{\"x\": 1}",
+        "{}",
+        "{\"$date\": \"yesterday\"}",
+        "{\"$date\": \"99999-01-01T00:00:00Z\"}",  // out of range
+        "{\"$date\": \"2024-05-01T09:00:00Z\", \"extra\": 1}",
+        "{\"$real\": \"one\"}",
+        "[1, null]",  // one stranger makes the whole list of unknown form
+        "[[1, 2], [{\"b\": [true, null], \"a\": 0.5}]]",
+        "18446744073709551615",  // beyond a 64-bit signed integer
+    };
+    for (const char* value : odd) {
+        SCOPED_TRACE(value);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        const std::string text =
+            std::string("{\"favorites\": [3], \"odd\": ") + value + ", \"hasReviewedApp\": true}";
+        spit(file_, text);
+        const auto raw = nlohmann::json::parse(value);
+        logs_.clear();
+        {
+            auto store = open();
+            EXPECT_FALSE(store.objectForKey("odd").has_value());
+            EXPECT_TRUE(store.boolForKey("hasReviewedApp")) << "every other key keeps its value";
+            const auto favorites = store.arrayForKey("favorites");
+            ASSERT_TRUE(favorites.has_value());
+            EXPECT_TRUE(*favorites == PrefValue::Array{PrefValue(3)});
+            ASSERT_THAT(logs_, SizeIs(1));
+            EXPECT_THAT(logs_[0], HasSubstr("\"odd\""));
+            EXPECT_THAT(corruptCopies(), SizeIs(0));
+            EXPECT_EQ(slurp(file_), text) << "reading alone writes nothing";
+
+            store.setObject("favorites", PrefValue(PrefValue::Array{PrefValue(3), PrefValue(5)}));
+            EXPECT_EQ(nlohmann::json::parse(slurp(file_))["odd"], raw) << "kept exactly on a rewrite";
+        }
+        {
+            auto store = open();  // and on the rewrite after the next start
+            store.setBool("hasReviewedApp", false);
+            const auto stored = nlohmann::json::parse(slurp(file_));
+            EXPECT_EQ(stored["odd"], raw);
+            EXPECT_EQ(stored["favorites"], nlohmann::json::array({3, 5}));
+            EXPECT_THAT(logs_, SizeIs(2));
+        }
+    }
+}
+
+TEST_F(PreferencesFile, StoringOrRemovingAKeyOfUnknownFormReplacesItsValue) {
+    fs::create_directories(folder_);
+    spit(file_, R"({"appTheme": null, "legacy": {"x": [1]}, "count": 1})");
+    auto store = open();
+    store.setObject("appTheme", PrefValue("Dark"));
+    EXPECT_EQ(store.stringForKey("appTheme"), "Dark");
+    store.removeObject("legacy");
+    const auto stored = nlohmann::json::parse(slurp(file_));
+    EXPECT_EQ(stored, nlohmann::json::parse(R"({"appTheme": "Dark", "count": 1})"));
+    auto reopened = open();
+    EXPECT_EQ(reopened.stringForKey("appTheme"), "Dark");
+    EXPECT_FALSE(reopened.objectForKey("legacy").has_value());
+    EXPECT_THAT(logs_, SizeIs(1)) << "only the first load found values of unknown form";
+}
+
+TEST_F(PreferencesFile, WritesOneKeyPerLineWithCompactValues) {
+    auto store = open();
+    store.setObject("favorites", PrefValue(PrefValue::Array{PrefValue(3), PrefValue(5)}));
+    store.setObject("appTheme", PrefValue("Dark"));
+    EXPECT_EQ(slurp(file_), "{\n  \"appTheme\": \"Dark\",\n  \"favorites\": [3,5]\n}\n");
 }
 
 TEST_F(PreferencesFile, NeverOverwritesAnEarlierCorruptCopy) {
