@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
+
+#include "platform/file_writes.h"
 
 namespace orvane::platform {
 
@@ -58,7 +60,10 @@ fs::path userDirectory(std::string_view kind, std::string_view fallback) {
     const fs::path home = homeDirectory();
     fs::path config = absoluteEnv("XDG_CONFIG_HOME");
     if (config.empty()) config = home / ".config";
-    std::ifstream in(config / "user-dirs.dirs");
+    // A folder, FIFO or unreadable file in its place reads as no file: the defaults hold.
+    std::string text;
+    if (readRegularFile(config / "user-dirs.dirs", text) != ReadStatus::ok) text.clear();
+    std::istringstream in(text);
     const std::string key = "XDG_" + std::string(kind) + "_DIR";
     std::optional<std::string> value;
     for (std::string line; std::getline(in, line);) {

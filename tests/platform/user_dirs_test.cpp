@@ -1,6 +1,7 @@
 #include "platform/user_dirs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -50,6 +51,15 @@ TEST_F(UserDirsTest, ReadsTheUserDirsFileLikeTheShellDoes) {
         EXPECT_EQ(userDirectory("PICTURES", "Pictures"), c.expected);
     }
     fs::remove(config / "user-dirs.dirs");
+    EXPECT_EQ(userDirectory("PICTURES", "Pictures"), home / "Pictures");
+}
+
+TEST_F(UserDirsTest, AFolderOrFifoInPlaceOfTheFileGivesTheDefaultsWithoutBlocking) {
+    const fs::path file = config / "user-dirs.dirs";
+    fs::create_directory(file);
+    EXPECT_EQ(userDirectory("PICTURES", "Pictures"), home / "Pictures");
+    fs::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);  // no writer: a blocking open would never return
     EXPECT_EQ(userDirectory("PICTURES", "Pictures"), home / "Pictures");
 }
 
