@@ -1,12 +1,12 @@
-# make run     build and open Orvane (DEVICE=phone|tablet, ARGS=... passed through)
-# make test    build and run every test
+# make run     build the app and its wallpapers, then open Orvane (DEVICE=phone|tablet, ARGS=... passed through)
+# make test    build everything and run every test
 # make bench   build and run the benchmarks
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 DEVICE ?= phone
 
-.PHONY: run test test-asan bench build deps screenshots clean
+.PHONY: run test test-asan bench build build-app deps screenshots clean
 
 deps:
 	@scripts/deps.sh
@@ -14,10 +14,15 @@ deps:
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+# Everything: the app, its tests and benchmarks.
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what the app needs: the binary and the wallpaper bundle beside it.
+build-app: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target orvane wallpaper_bundle
+
+run: build-app
 	@scripts/run.sh $(BUILD)/bin/orvane --device $(DEVICE) $(ARGS)
 
 test: build

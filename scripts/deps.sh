@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Orvane needs to build, test and run, when any is missing.
 set -euo pipefail
-packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev nlohmann-json3-dev libgtest-dev libgmock-dev
-  libbenchmark-dev libjpeg62-turbo-dev fonts-materialdesignicons-webfont fonts-noto-color-emoji
-  fonts-comfortaa fonts-dejavu-core fonts-inter xdg-user-dirs)
+packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev libxcb1-dev nlohmann-json3-dev libgtest-dev
+  libgmock-dev libbenchmark-dev libjpeg62-turbo-dev fonts-materialdesignicons-webfont fonts-noto-color-emoji
+  fonts-comfortaa fonts-dejavu-core fonts-inter xdg-user-dirs
+  # xdg-open: the share sheet's "Open in Image Viewer"
+  xdg-utils
+  # the windowed tests: a virtual X display, a window manager and the tools that drive them
+  xvfb xdotool openbox wmctrl x11-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,8 @@
 #include "ui/qt/host_window.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -9,7 +12,40 @@
 
 #include <optional>
 
+#if __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#define ORVANE_HAVE_XCB 1
+#endif
+
 namespace orvane::ui::qt {
+
+// Watches the display's events for the destruction of the window's native window. Qt keeps
+// running a window whose native window another X client destroyed (a close by window id, a
+// window manager's frame destroyed with the window inside): the app would go on with nothing
+// on screen.
+class HostWindow::NativeWatch final : public QAbstractNativeEventFilter {
+public:
+    explicit NativeWatch(HostWindow& window) : window_(window) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+#ifdef ORVANE_HAVE_XCB
+        if (eventType != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        // The high bit marks events sent by another client: only the server reports a destruction.
+        if (event->response_type != XCB_DESTROY_NOTIFY) return false;
+        const auto* destroyed = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+        if (window_.handle() != nullptr && destroyed->window == window_.winId()) window_.nativeWindowDestroyed();
+#else
+        (void)eventType;
+        (void)message;
+#endif
+        return false;
+    }
+
+private:
+    HostWindow& window_;
+};
+
 namespace {
 
 // Points scrolled per wheel notch.
@@ -42,9 +78,15 @@ HostWindow::HostWindow(Host& host, QWindow* parent) : QRasterWindow(parent), hos
     connect(&host_, &Host::frameReady, this, [this] { update(); });
     connect(this, &QWindow::windowStateChanged, this, &HostWindow::lifecycleChanged);
     connect(this, &QWindow::visibleChanged, this, &HostWindow::lifecycleChanged);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        nativeWatch_ = std::make_unique<NativeWatch>(*this);
+        QCoreApplication::instance()->installNativeEventFilter(nativeWatch_.get());
+    }
 }
 
 HostWindow::~HostWindow() {
+    // The filter removes itself from the application when destroyed; nothing reaches it after.
+    nativeWatch_.reset();
     // QWindow's destructor hides the window: that is closing, not going to the background,
     // and this part of the object is gone by then.
     disconnect(this, nullptr, this, nullptr);
@@ -135,6 +177,13 @@ bool HostWindow::event(QEvent* event) {
         host_.setSystemColorScheme(desktopColorScheme());
     }
     return QRasterWindow::event(event);
+}
+
+void HostWindow::nativeWindowDestroyed() {
+    // Seen from inside the display's event processing: close on the next turn of the loop.
+    if (nativeCloseQueued_) return;
+    nativeCloseQueued_ = true;
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 void HostWindow::lifecycleChanged() {
