@@ -360,8 +360,11 @@ TEST_P(WindowClose, EndsTheAppWithStatusZeroAndItsPreferencesIntact) {
     EXPECT_EQ(preferences.value("appOpenCount", 0), 2);
     EXPECT_EQ(preferences.value("appTheme", ""), "Dark");
     EXPECT_EQ(preferences.value("favorites", nlohmann::json::array()), nlohmann::json::array({12, 340}));
-    for (const auto& entry : fs::directory_iterator(home_.preferencesFile().parent_path()))
-        EXPECT_EQ(entry.path().filename(), "preferences.json") << "left beside the preferences";
+    // Nothing half-written beside the preferences; the single-copy lock file stays by design.
+    for (const auto& entry : fs::directory_iterator(home_.preferencesFile().parent_path())) {
+        const auto name = entry.path().filename();
+        EXPECT_TRUE(name == "preferences.json" || name == "orvane.lock") << name << " left beside the preferences";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
