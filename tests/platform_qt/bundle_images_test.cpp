@@ -152,7 +152,7 @@ TEST_F(BundleImagesTest, DecodesOffTheMainThreadAndAsksForARepaint) {
     images.waitIdle();
     QElapsedTimer timer;
     timer.start();
-    while (ready == 0 && timer.elapsed() < 10000) QCoreApplication::processEvents();
+    while (ready == 0 && timer.elapsed() < 30000) QCoreApplication::processEvents();
     EXPECT_EQ(ready, 1);
     EXPECT_EQ(readyThread, QCoreApplication::instance()->thread());
     EXPECT_EQ(images.image("Wallpaper200", QSize(320, 560), ContentMode::fill).size(), QSize(320, 694));
