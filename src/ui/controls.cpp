@@ -239,7 +239,11 @@ public:
         if (request_.isPresented.get()) {
             PresentationRequest req = request_;
             req.path = r.path + (req.kind == PresentationRequest::Kind::sheet ? "/~ps" : "/~pa");
-            req.env = env;
+            // Presented content starts from a fresh environment: only the environment objects
+            // pass on. Fonts, foreground (a link label's tint), alignment, line limits and list
+            // styling stay with the presenter; colour scheme and accent are the window's.
+            req.env = Env{};
+            req.env.objects = env.objects;
             r.present(std::move(req));
         }
         resolveInto(r, child_, env, out);

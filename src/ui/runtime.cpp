@@ -440,12 +440,10 @@ public:
         }
     }
 
+    // A layer's request carries only the presenter's environment objects (see PresentNode).
     void resolveSheet(Layer& l) {
         Env env = l.req.env;
         env.dismiss = dismissAction(l.key);
-        env.navigation = nullptr;
-        env.screen = nullptr;
-        env.stackAxis.reset();
         path = l.key;
         auto sheet = std::make_unique<SheetR>(l.drag, viewport_.width >= 700);
         sheet->children.push_back(l.req.content ? resolveOne(*this, l.req.content(), env) : makeEmptyRNode());
@@ -455,12 +453,6 @@ public:
 
     void resolveAlert(Layer& l) {
         Env env = l.req.env;
-        env.navigation = nullptr;
-        env.screen = nullptr;
-        env.stackAxis.reset();
-        env.foreground.reset();
-        env.font = Font::body();
-        env.weight.reset();
         env.textAlignment = TextAlignment::center;
         path = l.key;
         const auto key = l.key;

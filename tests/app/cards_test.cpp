@@ -88,6 +88,28 @@ TEST_P(CardTest, ShareOfAWallpaperMissingFromTheCatalogueStillRecords) {
     EXPECT_THAT(log, ElementsAre("ad"));
 }
 
+// The lists put each card inside a navigation link, whose label takes the accent colour; the
+// share sheet the card presents is drawn as from the detail page, in the primary colour.
+TEST_P(CardTest, ShareSheetFromACardInsideALinkDrawsTheNameInThePrimaryColour) {
+    const bool slotCard = GetParam();
+    const std::string name = record(12).name;
+    show([slotCard] {
+        return ui::NavigationView(ui::NavigationLink([] { return ui::TextVerbatim("detail"); },
+                                                     ui::component<CardHost>(std::int64_t{12}, slotCard)))
+            .accentColor(ui::Color::purple());
+    });
+    ASSERT_TRUE(tap("symbol:square.and.arrow.up.fill"));
+    ASSERT_TRUE(exists("id:shareSheet"));
+
+    ui::RecordingCanvas canvas;
+    host->runtime().paint(canvas);
+    const auto title = canvas.findText(name);
+    ASSERT_TRUE(title.has_value()) << "the sheet's title " << name;
+    const ui::ColorScheme scheme = host->runtime().effectiveColorScheme();
+    EXPECT_EQ(title->paint, ui::Paint(ui::Color::primary().resolve(scheme)));
+    EXPECT_NE(title->paint, ui::Paint(ui::Color::purple().resolve(scheme)));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothCards, CardTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "CategoryWallpaperCard" : "WallpaperCard"; });
 

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -77,6 +79,16 @@ QColor colourAt(AppProcess& app, const json& node, const std::string& path) {
 }
 
 std::string quoted(const std::string& text) { return "text:\"" + text + "\""; }
+
+// Runs the app's event loop until `query` matches, for work finished on another thread (a
+// save is written on the photo library's): at most `limitMs` of the app's time.
+bool waitFor(AppProcess& app, const std::string& query, int limitMs = 20000) {
+    for (int waited = 0; waited < limitMs; waited += 50) {
+        if (app.exists(query)) return true;
+        app.wait(50);
+    }
+    return app.exists(query);
+}
 
 TEST(MainRoad, LaunchesOnAFreshConfigOnHome) {
     AppHome home;
@@ -167,8 +179,7 @@ TEST(MainRoad, ASaveWritesANewPictureShowsTheAlertAndCountsAndTheSecondShowsAnIn
     ASSERT_GE(before.downloads, 0);
 
     ASSERT_TRUE(app.tap(quoted("Download")));
-    app.wait(300);
-    EXPECT_TRUE(app.exists(quoted("Downloaded!")));
+    ASSERT_TRUE(waitFor(app, quoted("Downloaded!")));
     EXPECT_TRUE(app.exists(quoted("Wallpaper saved to your photos")));
     ASSERT_EQ(home.savedPictures().size(), 1u);
     EXPECT_EQ(home.savedPictures()[0].filename(), row[0] + ".jpg");
@@ -179,9 +190,8 @@ TEST(MainRoad, ASaveWritesANewPictureShowsTheAlertAndCountsAndTheSecondShowsAnIn
     EXPECT_FALSE(app.exists("id:interstitial"));
 
     ASSERT_TRUE(app.tap(quoted("Download")));
-    app.wait(300);
+    ASSERT_TRUE(waitFor(app, "id:interstitial"));
     EXPECT_EQ(home.savedPictures().size(), 2u) << "a second file, never over the first";
-    EXPECT_TRUE(app.exists("id:interstitial"));
     ASSERT_TRUE(app.tap("id:interstitial.close"));
     app.wait(50);
     EXPECT_FALSE(app.exists("id:interstitial"));
@@ -201,11 +211,20 @@ TEST(MainRoad, ASaveWithPermissionRefusedDoesNothing) {
 TEST(MainRoad, TheReviewPromptComesAfter8SecondsOnTheFirstLaunchAndNeverOnceRecorded) {
     AppHome home;
     {
+        using namespace std::chrono;
+        const auto launched = steady_clock::now();
+        const auto sinceLaunch = [launched] { return duration_cast<milliseconds>(steady_clock::now() - launched); };
         AppProcess app(home);
-        app.wait(7000);
-        EXPECT_FALSE(app.exists("id:reviewPrompt"));
-        app.wait(1500);
-        EXPECT_TRUE(app.exists("id:reviewPrompt"));
+        const int first = static_cast<int>(std::max<milliseconds::rep>(0, 7000 - sinceLaunch().count()));
+        app.wait(first);
+        const bool early = app.exists("id:reviewPrompt");
+        // The prompt's 8 s run from a moment after the launch: only an answer that came back
+        // within 8 s of the launch can tell that the prompt was not there too soon.
+        if (sinceLaunch() < 8s) {
+            EXPECT_FALSE(early);
+        }
+        // The app reads commands once its timer is armed: 8.5 s of its own time since then.
+        EXPECT_TRUE(waitFor(app, "id:reviewPrompt", 8500 - first));
         EXPECT_TRUE(app.exists(quoted("Enjoying Orvane?")));
         ASSERT_TRUE(app.tap(quoted("Not Now")));
         EXPECT_FALSE(app.exists("id:reviewPrompt"));

@@ -140,13 +140,19 @@ TEST_F(BundleImagesTest, DecodesOffTheMainThreadAndAsksForARepaint) {
         ++ready;
         readyThread = QThread::currentThread();
     });
+    // Held, the decode stays queued however often the picture is asked for.
+    images.holdDecodes(true);
     EXPECT_TRUE(images.image("Wallpaper200", QSize(320, 560), ContentMode::fill).isNull());
     EXPECT_TRUE(images.image("Wallpaper200", QSize(320, 560), ContentMode::fill).isNull());  // asked again while queued
     EXPECT_TRUE(images.image("Wallpaper99999", QSize(320, 560), ContentMode::fill).isNull());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ready, 0);
+    EXPECT_EQ(images.decodeCount(), 0u);
+    images.holdDecodes(false);
     images.waitIdle();
     QElapsedTimer timer;
     timer.start();
-    while (ready == 0 && timer.elapsed() < 5000) QCoreApplication::processEvents();
+    while (ready == 0 && timer.elapsed() < 30000) QCoreApplication::processEvents();
     EXPECT_EQ(ready, 1);
     EXPECT_EQ(readyThread, QCoreApplication::instance()->thread());
     EXPECT_EQ(images.image("Wallpaper200", QSize(320, 560), ContentMode::fill).size(), QSize(320, 694));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "platform/observable.h"
 
 using namespace orvane::ui;
 using namespace orvane::ui::testing;
@@ -159,6 +160,82 @@ TEST(Presentation, MenuPickerShowsTheChoiceAndWritesTheSelection) {
     h.runtime.tapAt({360, row.midY()});
     h.frame();
     EXPECT_TRUE(h.has("text:\"1\""));
+}
+
+constexpr const char* kParagraph =
+    "Words enough to wrap over several lines in a sheet of a phone's width, unless a line limit is inherited.";
+
+// What a presented sheet shows: a title named by an environment object and a button.
+struct Catalog : orvane::platform::ObservableObject {
+    std::string name = "Aurora";
+};
+
+struct SheetBody {
+    View body(Context& ctx) const {
+        return VStack({TextVerbatim(ctx.environmentObject<Catalog>().name), TextVerbatim(kParagraph), Button([] {}, TextVerbatim("Act")),
+                       Spacer()});
+    }
+};
+
+// A card with a share button presenting the sheet, as the app's cards do.
+struct ShareCard {
+    View body(Context& ctx) const {
+        auto shown = ctx.state<bool>("shown", false);
+        return HStack({TextVerbatim("card"), Button([shown] { shown.set(true); }, TextVerbatim("share"))})
+            .sheet(shown.binding(), [] { return component<SheetBody>(); });
+    }
+};
+
+// A presented sheet starts from a fresh environment: the presenter's link tint, font, line
+// limit and alignment stay behind; environment objects, colour scheme and accent reach it.
+TEST(Presentation, SheetContentDoesNotInheritThePresentersStyling) {
+    enum class Where { plain, linkLabel, styledAbove };
+    struct Case {
+        const char* name;
+        Where where;
+        ColorScheme scheme;
+    };
+    for (const Case& c : {Case{"plain", Where::plain, ColorScheme::light}, Case{"link label", Where::linkLabel, ColorScheme::light},
+                          Case{"link label, dark", Where::linkLabel, ColorScheme::dark},
+                          Case{"styled above", Where::styledAbove, ColorScheme::light}}) {
+        SCOPED_TRACE(c.name);
+        auto catalog = std::make_shared<Catalog>();
+        Harness h([c, catalog] {
+            View card = component<ShareCard>();
+            if (c.where == Where::linkLabel) card = NavigationLink([] { return TextVerbatim("detail"); }, card);
+            if (c.where == Where::styledAbove)
+                card = card.font(Font::largeTitle())
+                           .foregroundStyle(Color::red())
+                           .lineLimit(1)
+                           .multilineTextAlignment(TextAlignment::trailing);
+            return NavigationView(VStack({card, Spacer()}))
+                .environmentObject(catalog)
+                .preferredColorScheme(c.scheme)
+                .accentColor(Color::purple());
+        });
+        if (c.where == Where::linkLabel) {
+            const auto label = h.paint().findText("card");
+            ASSERT_TRUE(label.has_value());
+            EXPECT_EQ(label->paint, Paint(Color::purple().resolve(c.scheme))) << "the link's own label takes the accent";
+        }
+        h.tap("text:\"share\"");
+        h.settle();
+        ASSERT_TRUE(h.has("text:\"Aurora\"")) << "the environment object reaches the sheet";
+        EXPECT_FALSE(h.has("text:\"detail\"")) << "the share button took the tap, not the link";
+
+        const auto canvas = h.paint();
+        const auto title = canvas.findText("Aurora");
+        ASSERT_TRUE(title.has_value());
+        EXPECT_EQ(title->paint, Paint(Color::primary().resolve(c.scheme)));
+        EXPECT_EQ(title->font, Font::body());
+        const auto paragraph = canvas.findText(kParagraph);
+        ASSERT_TRUE(paragraph.has_value());
+        EXPECT_GT(paragraph->lineLimit.value_or(0), 1) << "wraps: no line limit from the presenter";
+        EXPECT_EQ(title->alignment, TextAlignment::leading);
+        const auto button = canvas.findText("Act");
+        ASSERT_TRUE(button.has_value());
+        EXPECT_EQ(button->paint, Paint(Color::purple().resolve(c.scheme))) << "the window's accent reaches the sheet";
+    }
 }
 
 TEST(Presentation, OverlaysSitAboveEverythingUntilDismissed) {

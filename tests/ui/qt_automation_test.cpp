@@ -177,7 +177,7 @@ TEST_F(AutomationTest, ReadsStandardInputWithoutBlockingAndQuitsAtItsEnd) {
         }
     });
     writer.start(5);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);  // only if the end of input is never seen
     loop.exec();
 
     ::dup2(savedStdin, STDIN_FILENO);

@@ -172,6 +172,40 @@ TEST_F(QtCanvasTest, MaterialsBlurAndTintWhatIsBehind) {
     }
 }
 
+// A material samples only what lies behind it inside its clip: a card cut by a sheet's edge
+// keeps the sheet's colour up to that edge instead of blurring in the dimmed backdrop outside.
+TEST_F(QtCanvasTest, MaterialsSampleOnlyWithinTheirClip) {
+    struct Case {
+        const char* what;
+        Rect card;
+        double edgeY, innerY;  // the last row of points inside the clip along the card, and one well inside
+    };
+    const Case cases[] = {
+        {"across the lower edge", Rect(25, 40, 50, 50), 69.75, 50},
+        {"across the upper edge", Rect(25, 0, 50, 40), 15.25, 30},
+    };
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (scheme == ColorScheme::light ? ", light" : ", dark"));
+            frame.fill(Qt::black);  // the dimmed backdrop
+            {
+                QtCanvas canvas(frame, resources);
+                const ShapePath sheet = ShapePath::rounded(Rect(10, 15, 80, 55), 6);
+                canvas.fill(sheet, kWhite);
+                canvas.pushClip(sheet);
+                canvas.fill(ShapePath::rounded(c.card, 8), MaterialPaint{Material::regular, scheme});
+                canvas.popClip();
+            }
+            for (double x : {30.0, 50.0, 70.0}) {
+                const QColor inner = at(x, c.innerY);
+                const QColor edge = at(x, c.edgeY);
+                EXPECT_TRUE(near(edge, inner.red(), inner.green(), inner.blue(), 3)) << "at x " << x;
+            }
+            EXPECT_TRUE(near(at(50, 72), 0, 0, 0)) << "nothing drawn outside the clip";
+        }
+    }
+}
+
 TEST_F(QtCanvasTest, ShadowsSpreadAroundTheShapeAndFollowTheContentOfALayer) {
     {
         QtCanvas canvas(frame, resources);

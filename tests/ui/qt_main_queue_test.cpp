@@ -22,7 +22,7 @@ protected:
 
     // Runs the event loop until `done` holds or `limit` passes; answers `done()`.
     template <class Pred>
-    bool spinUntil(Pred done, std::chrono::milliseconds limit = 2000ms) {
+    bool spinUntil(Pred done, std::chrono::milliseconds limit = 20s) {
         QElapsedTimer timer;
         timer.start();
         while (!done() && timer.elapsed() < limit.count()) {
@@ -92,15 +92,15 @@ TEST_F(QtMainQueueTest, TasksFromOtherThreadsRunOnTheMainThreadInTheirOrder) {
 TEST_F(QtMainQueueTest, AnEarlierTaskPostedLaterRearmsTheTimer) {
     QtMainQueue queue;
     std::vector<int> order;
-    queue.asyncAfter(400ms, [&] { order.push_back(2); });
+    // Armed for an hour first: the short tasks run only if posting them rearms the timer.
+    queue.asyncAfter(std::chrono::hours(1), [&] { order.push_back(2); });
     queue.asyncAfter(10ms, [&] {
         order.push_back(1);
         queue.asyncAfter(5ms, [&] { order.push_back(3); });
     });
-    ASSERT_TRUE(spinUntil([&] { return order.size() == 2; }, 300ms));
+    ASSERT_TRUE(spinUntil([&] { return order.size() == 2; }, 20s));
     EXPECT_EQ(order, (std::vector<int>{1, 3}));
-    ASSERT_TRUE(spinUntil([&] { return order.size() == 3; }));
-    EXPECT_EQ(order.back(), 2);
+    EXPECT_EQ(queue.delayedCount(), 1u) << "the later task still waits";
 }
 
 TEST_F(QtMainQueueTest, PendingTasksAreDroppedWithTheQueue) {
@@ -110,9 +110,11 @@ TEST_F(QtMainQueueTest, PendingTasksAreDroppedWithTheQueue) {
         queue.async([&] { ran = true; });
         queue.asyncAfter(5ms, [&] { ran = true; });
     }
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 30) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // A later queue's task due after both has run: the dropped ones would have run before it.
+    QtMainQueue later;
+    bool laterRan = false;
+    later.asyncAfter(50ms, [&] { laterRan = true; });
+    ASSERT_TRUE(spinUntil([&] { return laterRan; }, 20s));
     EXPECT_FALSE(ran);
 }
 

@@ -72,16 +72,14 @@ QImage BundleImages::image(std::string_view name, QSize pixels, ui::ContentMode 
     key += '@' + std::to_string(target.width()) + 'x' + std::to_string(target.height());
     {
         std::lock_guard lock(mutex_);
-        if (auto it = index_.find(key); it != index_.end()) {
-            lru_.splice(lru_.begin(), lru_, it->second);
-            return it->second->second;
-        }
-        if (failed_.count(key) != 0) return {};
+        if (auto cached = known(key)) return *cached;
     }
     const auto image = lookup(name);
     if (!image) return {};
     if (options_.decodeInBackground) {
         std::lock_guard lock(mutex_);
+        // A worker may have finished this very picture since the look-up above.
+        if (auto cached = known(key)) return *cached;
         if (queued_.insert(key).second) {
             queue_.push_front(Job{key, image->file(), target});
             while (queue_.size() > kMaxQueued) {
@@ -103,6 +101,15 @@ QImage BundleImages::image(std::string_view name, QSize pixels, ui::ContentMode 
     return decoded;
 }
 
+std::optional<QImage> BundleImages::known(const std::string& key) {
+    if (auto it = index_.find(key); it != index_.end()) {
+        lru_.splice(lru_.begin(), lru_, it->second);
+        return it->second->second;
+    }
+    if (failed_.count(key) != 0) return QImage();
+    return std::nullopt;
+}
+
 void BundleImages::store(const std::string& key, QImage image) {
     bytes_ += static_cast<std::size_t>(image.sizeInBytes());
     lru_.emplace_front(key, std::move(image));
@@ -118,7 +125,7 @@ void BundleImages::store(const std::string& key, QImage image) {
 void BundleImages::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        wake_.wait(lock, [this] { return stopping_ || (!held_ && !queue_.empty()); });
         if (stopping_) return;
         Job job = std::move(queue_.front());
         queue_.pop_front();
@@ -162,6 +169,14 @@ std::size_t BundleImages::cachedCount() const {
 std::size_t BundleImages::decodeCount() const {
     std::lock_guard lock(mutex_);
     return decodes_;
+}
+
+void BundleImages::holdDecodes(bool hold) {
+    {
+        std::lock_guard lock(mutex_);
+        held_ = hold;
+    }
+    if (!hold) wake_.notify_all();
 }
 
 void BundleImages::waitIdle() {

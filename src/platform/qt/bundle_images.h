@@ -56,8 +56,11 @@ public:
     std::size_t cachedBytes() const;
     std::size_t cachedCount() const;
     std::size_t decodeCount() const override;
-    // Waits until no decode is queued or running (tests, benchmarks).
+    // Waits until no decode is queued or running (tests, benchmarks). Not while decodes are held.
     void waitIdle() override;
+    // While held, queued decodes wait instead of starting, so a test decides when the workers
+    // run (a decode already running finishes). Releasing lets the queue go.
+    void holdDecodes(bool hold);
 
 private:
     struct Job {
@@ -68,6 +71,9 @@ private:
     using Entry = std::pair<std::string, QImage>;
 
     std::optional<Image> lookup(std::string_view name) const;
+    // The cached picture (made most recent), a null image for one that failed to decode, or
+    // none when neither; with mutex_ held.
+    std::optional<QImage> known(const std::string& key);
     void store(const std::string& key, QImage image);  // with mutex_ held
     void work();
 
@@ -86,6 +92,7 @@ private:
     std::set<std::string> queued_;
     int running_ = 0;
     bool stopping_ = false;
+    bool held_ = false;
     bool notifyScheduled_ = false;
     QObject* context_;  // lives on the main thread; ready calls are queued to it
     std::vector<std::thread> workers_;

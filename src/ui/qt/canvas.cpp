@@ -64,6 +64,13 @@ QRect pixelsOf(const QRectF& r) {
                  QPoint(static_cast<int>(std::lround(r.right())) - 1, static_cast<int>(std::lround(r.bottom())) - 1));
 }
 
+// The whole pixels lying wholly inside `r`; the pixels whose centres lie inside it when none do.
+QRect pixelsWithin(const QRectF& r) {
+    const QRect inner(QPoint(static_cast<int>(std::ceil(r.left() - 0.01)), static_cast<int>(std::ceil(r.top() - 0.01))),
+                      QPoint(static_cast<int>(std::floor(r.right() + 0.01)) - 1, static_cast<int>(std::floor(r.bottom() + 0.01)) - 1));
+    return inner.isEmpty() ? pixelsOf(r) : inner;
+}
+
 // While alive, the painter's coordinates are the target's pixels (world transform undone).
 class DevicePixels {
 public:
@@ -136,6 +143,14 @@ bool QtCanvas::visible(const QRectF& logical) const {
         area = area.intersected((clip.transform * toDevice).mapRect(toQRect(clip.shape.rect)));
     }
     return !area.isEmpty();
+}
+
+QRect QtCanvas::clipPixels() const {
+    const double ratio = target_.devicePixelRatio();
+    const QTransform toDevice = QTransform::fromScale(ratio, ratio);
+    QRect area(QPoint(0, 0), target_.size());
+    for (const Clip& clip : clips_) area = area.intersected(pixelsWithin((clip.transform * toDevice).mapRect(toQRect(clip.shape.rect))));
+    return area;
 }
 
 void QtCanvas::touch(const QRectF& logical, std::string_view detail, bool paints) {
@@ -435,8 +450,9 @@ void QtCanvas::fillMaterial(const QPainterPath& path, const MaterialPaint& mater
     const double sigma = sigmaFor(kMaterialBlurRadius) * deviceScale();
     const QRect bounds = device.mapRect(path.boundingRect()).toAlignedRect();
     const int margin = static_cast<int>(2 * sigma);
-    const QRect sample =
-        bounds.adjusted(-margin, -margin, margin, margin).intersected(QRect(QPoint(0, 0), target_.size()));
+    // Only what lies behind inside the clips is sampled: at the clip's edge the blur extends
+    // the edge pixels instead of reaching the pixels outside (a sheet's dimmed backdrop).
+    const QRect sample = bounds.adjusted(-margin, -margin, margin, margin).intersected(clipPixels());
     if (sample.isEmpty()) {
         QColor tint = materialTint(material);
         tint.setAlphaF(std::min(1.0f, tint.alphaF() + 0.3f));
@@ -454,6 +470,7 @@ void QtCanvas::fillMaterial(const QPainterPath& path, const MaterialPaint& mater
     const QRect box = bounds.intersected(QRect(QPoint(0, 0), target_.size()));
     if (box.isEmpty()) return;
     QImage piece(box.size(), QImage::Format_ARGB32_Premultiplied);
+    if (!sample.contains(box)) piece.fill(Qt::transparent);  // beyond the clip: only partly covered edge pixels show
     {
         QPainter pp(&piece);
         pp.setCompositionMode(QPainter::CompositionMode_Source);

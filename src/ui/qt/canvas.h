@@ -111,6 +111,9 @@ private:
     // Draws `image` unscaled with its top-left pixel at `offset` (device pixels), cut to `clip`.
     void drawImageInShape(const QImage& image, QPoint offset, const ClipArea& clip);
     void drawPlaceholder(const Rect& rect, double pointSize, const QBrush& brush);
+    // The device pixels lying wholly inside the target and every clip (bounding rects of the
+    // clip shapes).
+    QRect clipPixels() const;
     // Whether anything of a rect (in current coordinates) lies inside the target and the clips.
     bool visible(const QRectF& logical) const;
     // Records a logical rect as painted (or, with `paints` false, clipped) for the open
