@@ -15,17 +15,12 @@
 #include "platform/random.h"
 #include "services/ad_manager.h"
 #include "services/notification_manager.h"
+#include "temp_folder.h"
 
 namespace {
 
 using namespace orvane;
 namespace fs = std::filesystem;
-
-fs::path makeTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "orvane-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return {};
-    return pattern;
-}
 
 template <class Store>
 void recordViews(benchmark::State& state, Store& prefs) {

@@ -10,17 +10,12 @@
 #include <string>
 
 #include "platform/preferences_file.h"
+#include "temp_folder.h"
 
 namespace {
 
 using namespace orvane;
 namespace fs = std::filesystem;
-
-fs::path makeTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "orvane-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return {};
-    return pattern;
-}
 
 // What the app keeps after a while of use: forty favourites, the theme, the counters.
 void writeTypicalFile(const fs::path& file) {

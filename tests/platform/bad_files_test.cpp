@@ -21,6 +21,7 @@
 #include "platform/permission_answers.h"
 #include "platform/preferences_file.h"
 #include "platform/stored_json.h"
+#include "support/file_text.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -28,20 +29,10 @@ namespace orvane::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::readText;
+using testing::writeText;
 using ::testing::HasSubstr;
 using ::testing::SizeIs;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void spit(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::vector<fs::path> asideCopies(const fs::path& file) {
     std::vector<fs::path> found;
@@ -78,12 +69,12 @@ bool place(Obstacle kind, const fs::path& path) {
     switch (kind) {
         case Obstacle::folder:
             fs::create_directories(path / "inside");
-            spit(path / "inside" / "keep.txt", "kept");
+            writeText(path / "inside" / "keep.txt", "kept");
             return true;
         case Obstacle::fifo: return ::mkfifo(path.c_str(), 0600) == 0;
         case Obstacle::noPermission:
             if (::geteuid() == 0) return false;
-            spit(path, "{}");
+            writeText(path, "{}");
             fs::permissions(path, fs::perms::none);
             return true;
     }
@@ -109,7 +100,7 @@ void expectMovedAside(Obstacle kind, const fs::path& file) {
     const auto copies = asideCopies(file);
     ASSERT_THAT(copies, SizeIs(1));
     if (kind == Obstacle::folder) {
-        EXPECT_EQ(slurp(copies[0] / "inside" / "keep.txt"), "kept");
+        EXPECT_EQ(readText(copies[0] / "inside" / "keep.txt"), "kept");
     }
     if (kind == Obstacle::fifo) {
         EXPECT_TRUE(fs::is_fifo(copies[0]));
@@ -142,7 +133,7 @@ TEST_F(BadFiles, TheSharedReaderRefusesWhatIsNotARegularFileWithoutBlockingOrThr
     std::string bytes;
     EXPECT_EQ(readRegularFile(folder() / "absent", bytes), ReadStatus::missing);
     EXPECT_EQ(readRegularFile(folder() / "absent" / "below", bytes), ReadStatus::missing);
-    spit(folder() / "plain", std::string(100000, 'x'));
+    writeText(folder() / "plain", std::string(100000, 'x'));
     EXPECT_EQ(readRegularFile(folder() / "plain", bytes), ReadStatus::ok);
     EXPECT_EQ(bytes.size(), 100000u);
     EXPECT_EQ(readWholeFile(folder() / "plain").value_or(std::vector<char>{}).size(), 100000u);
@@ -198,7 +189,7 @@ TEST_F(BadFiles, FilesNestedFarDeeperThanTheAppWritesAreUnreadable) {
     // parser, a copy or a writer that recurses.
     const fs::path prefs = folder() / "preferences.json";
     const std::string deepPrefs = nestedUnder("favorites", 40000, "\"appTheme\": \"Dark\", ");
-    spit(prefs, deepPrefs);
+    writeText(prefs, deepPrefs);
     std::vector<std::string> logs;
     {
         JsonFilePreferences store(prefs, [&](std::string_view line) { logs.emplace_back(line); });
@@ -209,18 +200,18 @@ TEST_F(BadFiles, FilesNestedFarDeeperThanTheAppWritesAreUnreadable) {
         store.setBool("hasReviewedApp", true);
     }
     ASSERT_THAT(asideCopies(prefs), SizeIs(1));
-    EXPECT_EQ(slurp(asideCopies(prefs)[0]), deepPrefs);
+    EXPECT_EQ(readText(asideCopies(prefs)[0]), deepPrefs);
     EXPECT_TRUE(JsonFilePreferences(prefs).boolForKey("hasReviewedApp"));
 
     const fs::path answers = folder() / "permissions.json";
-    spit(answers, nestedUnder("other", 100000, "\"notifications\": \"allowed\", "));
+    writeText(answers, nestedUnder("other", 100000, "\"notifications\": \"allowed\", "));
     EXPECT_EQ(rememberedAnswer(folder(), "notifications"), std::nullopt);
     EXPECT_EQ(rememberAnswer(folder(), "photoLibraryAddOnly", false), std::nullopt);
     EXPECT_THAT(asideCopies(answers), SizeIs(1));
     EXPECT_EQ(rememberedAnswer(folder(), "photoLibraryAddOnly"), std::optional<bool>(false));
 
     const fs::path pending = folder() / "notifications.json";
-    spit(pending, "{\"version\": 1, \"pending\": [" + std::string(100000, '[') + std::string(100000, ']') + "]}");
+    writeText(pending, "{\"version\": 1, \"pending\": [" + std::string(100000, '[') + std::string(100000, ']') + "]}");
     EXPECT_TRUE(LocalNotificationCenter(folder()).pendingNotificationRequests().empty());
     EXPECT_THAT(asideCopies(pending), SizeIs(1));
 }
@@ -241,7 +232,7 @@ TEST_F(BadFiles, TheDepthLimitCountsBracketsOutsideTextsOnly) {
         SCOPED_TRACE(c.what);
         const fs::path prefs = folder() / "preferences.json";
         fs::remove_all(folder());
-        spit(prefs, c.text);
+        writeText(prefs, c.text);
         std::vector<std::string> logs;
         JsonFilePreferences store(prefs, [&](std::string_view line) { logs.emplace_back(line); });
         EXPECT_EQ(asideCopies(prefs).empty(), c.readable);
@@ -272,10 +263,10 @@ TEST_F(BadFiles, WrittenSizeGrowsLinearlyWithNesting) {
     EXPECT_TRUE(JsonFilePreferences(prefs).objectForKey("deep") == deepest);
 
     const std::string other = nestedUnder("other", kMaxStoredJsonDepth);
-    spit(folder() / "permissions.json", other);
+    writeText(folder() / "permissions.json", other);
     ASSERT_EQ(rememberAnswer(folder(), "notifications", true), std::nullopt);
     EXPECT_LE(fs::file_size(folder() / "permissions.json"), other.size() + 60);
-    const auto stored = nlohmann::json::parse(slurp(folder() / "permissions.json"));
+    const auto stored = nlohmann::json::parse(readText(folder() / "permissions.json"));
     EXPECT_EQ(stored["other"], nlohmann::json::parse(other)["other"]);
     EXPECT_EQ(stored["notifications"], "allowed");
 }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/dispatch.h"
+#include "support/file_text.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -15,6 +16,8 @@ namespace orvane::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::readText;
+using testing::writeText;
 
 NotificationRequest request(std::string identifier, std::string body = "Hello", int minute = 23) {
     NotificationRequest r;
@@ -23,16 +26,6 @@ NotificationRequest request(std::string identifier, std::string body = "Hello", 
     r.body = std::move(body);
     r.trigger = {2024, 4, 1, 16, minute, false};
     return r;
-}
-
-std::string readText(const fs::path& path) {
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeText(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
 }
 
 std::vector<fs::path> corruptCopies(const fs::path& dir, const std::string& name) {

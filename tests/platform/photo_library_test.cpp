@@ -14,6 +14,7 @@
 #include "platform/file_writes.h"
 #include "platform/image_bundle.h"
 #include "platform/permission_answers.h"
+#include "support/file_text.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/tiny_jpeg.h"
@@ -24,10 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using Status = PhotoAuthorizationStatus;
 
-std::string readText(const fs::path& path) {
-    const auto bytes = readWholeFile(path);
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
+using testing::readText;
 
 std::vector<std::string> filesIn(const fs::path& folder) {
     std::vector<std::string> names;

@@ -15,23 +15,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/file_text.h"
+
 namespace orvane::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::readText;
+using testing::writeText;
 using ::testing::HasSubstr;
 using ::testing::SizeIs;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void spit(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 unsigned modeOf(const fs::path& path) {
     struct stat st {};
@@ -113,8 +106,8 @@ TEST_F(PreferencesFile, KeepsEveryKindOfValueAcrossARestart) {
     ASSERT_TRUE(nan && nan->isReal());
     EXPECT_TRUE(std::isnan(nan->asReal()));
     EXPECT_TRUE(logs_.empty());
-    EXPECT_THAT(slurp(file_), HasSubstr("\"wholeReal\": 1.0"));
-    EXPECT_THAT(slurp(file_), HasSubstr("{\"$date\":\"2024-05-01T09:00:00.123456789Z\"}"));
+    EXPECT_THAT(readText(file_), HasSubstr("\"wholeReal\": 1.0"));
+    EXPECT_THAT(readText(file_), HasSubstr("{\"$date\":\"2024-05-01T09:00:00.123456789Z\"}"));
 }
 
 TEST_F(PreferencesFile, WritesEachChangeAtOnceIntoPrivateFilesAndFolders) {
@@ -149,7 +142,7 @@ TEST_F(PreferencesFile, MovesAnUnreadableFileAsideAndStartsEmpty) {
         SCOPED_TRACE(content);
         fs::remove_all(folder_);
         fs::create_directories(folder_);
-        spit(file_, content);
+        writeText(file_, content);
         logs_.clear();
 
         auto store = open();
@@ -159,12 +152,12 @@ TEST_F(PreferencesFile, MovesAnUnreadableFileAsideAndStartsEmpty) {
         EXPECT_THAT(logs_[0], HasSubstr("moved it to"));
         const auto copies = corruptCopies();
         ASSERT_THAT(copies, SizeIs(1));
-        EXPECT_EQ(slurp(copies[0]), content);
+        EXPECT_EQ(readText(copies[0]), content);
         EXPECT_FALSE(fs::exists(file_));
 
         // The next write makes a new file and leaves the copy alone.
         store.setObject("appTheme", PrefValue("Light"));
-        EXPECT_EQ(slurp(copies[0]), content);
+        EXPECT_EQ(readText(copies[0]), content);
         EXPECT_EQ(open().stringForKey("appTheme"), "Light");
     }
 }
@@ -188,7 +181,7 @@ TEST_F(PreferencesFile, AValueOfUnknownFormReadsAsAbsentAndIsKeptAsItWas) {
         fs::create_directories(folder_);
         const std::string text =
             std::string("{\"favorites\": [3], \"odd\": ") + value + ", \"hasReviewedApp\": true}";
-        spit(file_, text);
+        writeText(file_, text);
         const auto raw = nlohmann::json::parse(value);
         logs_.clear();
         {
@@ -201,15 +194,15 @@ TEST_F(PreferencesFile, AValueOfUnknownFormReadsAsAbsentAndIsKeptAsItWas) {
             ASSERT_THAT(logs_, SizeIs(1));
             EXPECT_THAT(logs_[0], HasSubstr("\"odd\""));
             EXPECT_THAT(corruptCopies(), SizeIs(0));
-            EXPECT_EQ(slurp(file_), text) << "reading alone writes nothing";
+            EXPECT_EQ(readText(file_), text) << "reading alone writes nothing";
 
             store.setObject("favorites", PrefValue(PrefValue::Array{PrefValue(3), PrefValue(5)}));
-            EXPECT_EQ(nlohmann::json::parse(slurp(file_))["odd"], raw) << "kept exactly on a rewrite";
+            EXPECT_EQ(nlohmann::json::parse(readText(file_))["odd"], raw) << "kept exactly on a rewrite";
         }
         {
             auto store = open();  // and on the rewrite after the next start
             store.setBool("hasReviewedApp", false);
-            const auto stored = nlohmann::json::parse(slurp(file_));
+            const auto stored = nlohmann::json::parse(readText(file_));
             EXPECT_EQ(stored["odd"], raw);
             EXPECT_EQ(stored["favorites"], nlohmann::json::array({3, 5}));
             EXPECT_THAT(logs_, SizeIs(2));
@@ -219,12 +212,12 @@ TEST_F(PreferencesFile, AValueOfUnknownFormReadsAsAbsentAndIsKeptAsItWas) {
 
 TEST_F(PreferencesFile, StoringOrRemovingAKeyOfUnknownFormReplacesItsValue) {
     fs::create_directories(folder_);
-    spit(file_, R"({"appTheme": null, "legacy": {"x": [1]}, "count": 1})");
+    writeText(file_, R"({"appTheme": null, "legacy": {"x": [1]}, "count": 1})");
     auto store = open();
     store.setObject("appTheme", PrefValue("Dark"));
     EXPECT_EQ(store.stringForKey("appTheme"), "Dark");
     store.removeObject("legacy");
-    const auto stored = nlohmann::json::parse(slurp(file_));
+    const auto stored = nlohmann::json::parse(readText(file_));
     EXPECT_EQ(stored, nlohmann::json::parse(R"({"appTheme": "Dark", "count": 1})"));
     auto reopened = open();
     EXPECT_EQ(reopened.stringForKey("appTheme"), "Dark");
@@ -236,18 +229,18 @@ TEST_F(PreferencesFile, WritesOneKeyPerLineWithCompactValues) {
     auto store = open();
     store.setObject("favorites", PrefValue(PrefValue::Array{PrefValue(3), PrefValue(5)}));
     store.setObject("appTheme", PrefValue("Dark"));
-    EXPECT_EQ(slurp(file_), "{\n  \"appTheme\": \"Dark\",\n  \"favorites\": [3,5]\n}\n");
+    EXPECT_EQ(readText(file_), "{\n  \"appTheme\": \"Dark\",\n  \"favorites\": [3,5]\n}\n");
 }
 
 TEST_F(PreferencesFile, NeverOverwritesAnEarlierCorruptCopy) {
     fs::create_directories(folder_);
-    spit(file_, "first");
+    writeText(file_, "first");
     open();
-    spit(file_, "second");
+    writeText(file_, "second");
     open();
     const auto copies = corruptCopies();
     ASSERT_THAT(copies, SizeIs(2));
-    std::vector<std::string> contents{slurp(copies[0]), slurp(copies[1])};
+    std::vector<std::string> contents{readText(copies[0]), readText(copies[1])};
     std::sort(contents.begin(), contents.end());
     EXPECT_THAT(contents, ::testing::ElementsAre("first", "second"));
 }
@@ -256,7 +249,7 @@ TEST_F(PreferencesFile, AFileThatCannotBeMovedAsideIsNeverReplaced) {
     // A name so long that the corrupt copy's name would exceed the file system's limit.
     file_ = folder_ / (std::string(240, 'p') + ".json");
     fs::create_directories(folder_);
-    spit(file_, "not json");
+    writeText(file_, "not json");
 
     auto store = open();
     ASSERT_THAT(logs_, SizeIs(1));
@@ -266,7 +259,7 @@ TEST_F(PreferencesFile, AFileThatCannotBeMovedAsideIsNeverReplaced) {
     EXPECT_EQ(store.integerForKey("adSaveCount"), 1) << "the value stays in memory";
     ASSERT_THAT(logs_, SizeIs(2));
     EXPECT_THAT(logs_[1], HasSubstr("could not save"));
-    EXPECT_EQ(slurp(file_), "not json");
+    EXPECT_EQ(readText(file_), "not json");
 }
 
 TEST_F(PreferencesFile, AFailedWriteKeepsTheValueInMemoryAndLogsOneLine) {
@@ -277,7 +270,7 @@ TEST_F(PreferencesFile, AFailedWriteKeepsTheValueInMemoryAndLogsOneLine) {
     const Case cases[] = {
         {"folder is a file", [&] {
              fs::create_directories(folder_.parent_path());
-             spit(folder_, "in the way");
+             writeText(folder_, "in the way");
          }},
         {"file is a folder", [&] { fs::create_directories(file_ / "inside"); }},
     };
@@ -309,12 +302,12 @@ TEST_F(PreferencesFile, StoringTheHeldValueSkipsTheWriteUnlessTheFileLagsBehind)
 
     // A failed write leaves the file behind memory; the same value stored again must write.
     fs::remove_all(folder_);
-    spit(folder_, "in the way");
+    writeText(folder_, "in the way");
     store.setInteger("adSaveCount", 2);
     EXPECT_THAT(logs_, SizeIs(1));
     fs::remove(folder_);
     store.setInteger("adSaveCount", 2);
-    EXPECT_THAT(slurp(file_), HasSubstr("\"adSaveCount\": 2"));
+    EXPECT_THAT(readText(file_), HasSubstr("\"adSaveCount\": 2"));
 }
 
 TEST_F(PreferencesFile, ConcurrentWritersLoseNothing) {

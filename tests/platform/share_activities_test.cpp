@@ -6,6 +6,7 @@
 
 #include "platform/file_writes.h"
 #include "platform/image_bundle.h"
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 #include "support/tiny_jpeg.h"
 
@@ -14,10 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readText(const fs::path& path) {
-    const auto bytes = readWholeFile(path);
-    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
-}
+using testing::readText;
 
 class FakeDesktop final : public ShareDesktop {
 public:
