@@ -55,6 +55,14 @@ std::vector<fs::path> AppHome::savedPictures() const {
     return files;
 }
 
+void AppHome::recordReview() const {
+    nlohmann::json values = preferences();
+    if (!values.is_object()) values = nlohmann::json::object();
+    values["hasReviewedApp"] = true;
+    fs::create_directories(preferencesFile().parent_path());
+    std::ofstream(preferencesFile(), std::ios::binary | std::ios::trunc) << values.dump() << '\n';
+}
+
 AppProcess::AppProcess(const AppHome& home, Options options) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {

@@ -31,6 +31,9 @@ public:
     nlohmann::json preferences() const;
     // Files saved to Pictures/Orvane, sorted.
     std::vector<std::filesystem::path> savedPictures() const;
+    // Stores in the preferences that the review was asked for, before a launch: no rating card
+    // then comes 8 s after the launch to cover the screen of a run that takes longer than that.
+    void recordReview() const;
 
 private:
     std::filesystem::path root_;

@@ -26,6 +26,7 @@ bool standardErrorShows(AppProcess& app, const std::string& text) {
 
 TEST(AutomationChannel, ConsoleLinesGoToStandardErrorAndEveryOutputLineIsTheAnswerToItsCommand) {
     AppHome home;
+    home.recordReview();  // no rating card over the tabs the steps tap, however long they take
     // The data folder is a file: no notification can be saved. No ad loads.
     std::ofstream(home.dataDir()) << "not a folder";
     AppProcess app(home, AppProcess::Options{.environment = {{"ORVANE_ADS", "fail,latency=0"},

@@ -74,6 +74,7 @@ TEST(BrokenBundleFile, DownloadOfAWallpaperWhoseFileIsNoPictureSavesNothingAndCo
     const BrokenBundle bundle;
     ASSERT_TRUE(fs::is_regular_file(bundle.path() / "Wallpaper2.jpg"));
     AppHome home;
+    home.recordReview();  // the walk takes longer than 8 s on a loaded machine
     AppProcess app(home, AppProcess::Options{.environment = {{"ORVANE_BUNDLE_DIR", bundle.path().string()}}});
 
     // The Nature list starts with Wallpaper1 and draws it without a picture.

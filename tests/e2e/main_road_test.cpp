@@ -105,6 +105,7 @@ TEST(MainRoad, LaunchesOnAFreshConfigOnHome) {
 
 TEST(MainRoad, TheThirdTopRatedCardOpensThePagerOnItsPageAndPagesThroughTheList) {
     AppHome home;
+    home.recordReview();  // the paging takes longer than 8 s on a loaded machine
     AppProcess app(home);
     ASSERT_TRUE(app.scrollTo(quoted("Top Rated")));
     const auto row = carouselImages(app, "Top Rated");
@@ -133,6 +134,7 @@ TEST(MainRoad, TheThirdTopRatedCardOpensThePagerOnItsPageAndPagesThroughTheList)
 
 TEST(MainRoad, AFavouriteFromACardShowsTheRedHeartAndIsKeptWithTheThemeAcrossALaunch) {
     AppHome home;
+    home.recordReview();  // no rating card over the screen of either launch
     std::string favourite;
     {
         AppProcess app(home);
@@ -170,6 +172,7 @@ TEST(MainRoad, AFavouriteFromACardShowsTheRedHeartAndIsKeptWithTheThemeAcrossALa
 
 TEST(MainRoad, ASaveWritesANewPictureShowsTheAlertAndCountsAndTheSecondShowsAnInterstitial) {
     AppHome home;
+    home.recordReview();  // no rating card over the alert of a slow save
     AppProcess app(home);
     const auto row = carouselImages(app, "Latest");
     ASSERT_FALSE(row.empty());

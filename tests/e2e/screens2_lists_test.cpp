@@ -51,6 +51,7 @@ class ColorfulList : public ::testing::TestWithParam<std::string> {};
 TEST_P(ColorfulList, Holds153CardsAndFifteenAdSlotsInPlace) {
     const bool tablet = GetParam() == "tablet";
     AppHome home;
+    home.recordReview();  // the walk takes longer than 8 s on a loaded machine
     AppProcess app(home, {.device = GetParam(), .environment = {}});
     ASSERT_TRUE(tapTab(app, "Categories"));
     ASSERT_TRUE(app.scrollTo(quoted("Colorful")));
@@ -63,8 +64,7 @@ TEST_P(ColorfulList, Holds153CardsAndFifteenAdSlotsInPlace) {
         names,
         [&app](const std::string& query) {
             if (app.scrollTo(query)) return true;
-            app.swipe("up");  // past the estimated end of the lazy list
-            app.wait(300);
+            app.swipe("up");  // past the estimated end of the lazy list; answers once it settled
             return app.scrollTo(query);
         },
         [&app] { return app.tree(); });
@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, ColorfulList, ::testing::Values("phone", "tabl
 
 TEST(Theme, ChoosingDarkSwitchesAllFourTabsAndIsStored) {
     AppHome home;
+    home.recordReview();  // no rating card over a tab, however long the screenshots take
     AppProcess app(home);
     const std::string shot = (home.root() / "tab.png").string();
     // Lightness of the screen's background beside the top edge, under the status bar.
