@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <system_error>
 
@@ -50,6 +51,18 @@ void syncFolder(const fs::path& folder) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// Renames `from` to `to` unless something exists there; 0, or the errno of the failure.
+// Where the file system cannot rename without replacing, a hard link (which never replaces
+// either; files only) stands in, and the old name is dropped.
+int renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    const int err = errno;
+    if (err != EINVAL && err != ENOSYS && err != ENOTSUP) return err;
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
 }
 
 // Locks the new file `fd` at `path` for as long as it stays open; false when a sweep of stale
@@ -160,22 +173,40 @@ std::optional<fs::path> moveAside(const fs::path& path, const std::string& suffi
     for (int n = 0; n < 1000; ++n) {
         fs::path target = path;
         target += n == 0 ? suffix : suffix + "-" + std::to_string(n);
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return target;
-        int err = errno;
-        if (err == EINVAL || err == ENOSYS || err == ENOTSUP) {
-            // No RENAME_NOREPLACE here: a hard link never replaces either (files only).
-            if (::link(path.c_str(), target.c_str()) == 0) {
-                ::unlink(path.c_str());
-                return target;
-            }
-            err = errno;
-        }
+        const int err = renameWithoutReplacing(path, target);
+        if (err == 0) return target;
         if (err == EEXIST) continue;
         fail(error, errnoText(err));
         return std::nullopt;
     }
     fail(error, "no free name to move it to");
     return std::nullopt;
+}
+
+std::optional<fs::path> moveAsideAsCorrupt(const fs::path& path, FileError* error) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    return moveAside(path, std::string(".corrupt-") + stamp, error);
+}
+
+bool makePrivateFolders(const fs::path& folder, std::string& problem) {
+    if (folder.empty()) return true;
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) return true;
+        problem = folder.string() + " is not a folder";
+        return false;
+    }
+    if (folder.has_parent_path() && folder.parent_path() != folder && !makePrivateFolders(folder.parent_path(), problem))
+        return false;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        problem = "cannot create " + folder.string() + ": " + errnoText(errno);
+        return false;
+    }
+    return true;
 }
 
 std::optional<fs::path> writeNewFile(const fs::path& folder, std::string_view stem, std::string_view extension,
@@ -198,20 +229,10 @@ std::optional<fs::path> writeNewFile(const fs::path& folder, std::string_view st
         if (n > 1) name += " (" + std::to_string(n) + ")";
         name += extension;
         const fs::path target = folder / name;
-        // Rename without replacing; where the file system cannot, link (which never replaces)
-        // and drop the temporary name.
-        if (::renameat2(AT_FDCWD, temp->c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        const int err = renameWithoutReplacing(*temp, target);
+        if (err == 0) {
             syncFolder(folder);
             return target;
-        }
-        int err = errno;
-        if (err == EINVAL || err == ENOSYS || err == ENOTSUP) {
-            if (::link(temp->c_str(), target.c_str()) == 0) {
-                ::unlink(temp->c_str());
-                syncFolder(folder);
-                return target;
-            }
-            err = errno;
         }
         if (err == EEXIST) continue;
         ::unlink(temp->c_str());

@@ -37,6 +37,14 @@ std::optional<std::vector<char>> readWholeFile(const std::filesystem::path& path
 std::optional<std::filesystem::path> moveAside(const std::filesystem::path& path, const std::string& suffix,
                                                FileError* error = nullptr);
 
+// moveAside with the suffix `.corrupt-<UTC time>` ("20261214T180000Z"): where the stores put a
+// file they cannot read.
+std::optional<std::filesystem::path> moveAsideAsCorrupt(const std::filesystem::path& path, FileError* error = nullptr);
+
+// mkdir -p, mode 0700 for every folder it creates. False with `problem` set when a part of
+// the path is not a folder or cannot be created.
+bool makePrivateFolders(const std::filesystem::path& folder, std::string& problem);
+
 // Writes `bytes` as a NEW file in `folder` (created when missing) named `<stem><extension>`,
 // or `<stem> (2)<extension>`, `<stem> (3)<extension>`, ... : never over a file that exists.
 // The bytes go to a temporary file in the same folder first, are flushed to the disk, and

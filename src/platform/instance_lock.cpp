@@ -8,33 +8,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_writes.h"
+
 namespace orvane::platform {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// mkdir -p, mode 0700 for every folder it creates.
-bool makeFolders(const fs::path& folder, std::string& problem) {
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return true;
-        problem = folder.string() + " is not a folder";
-        return false;
-    }
-    if (folder.has_parent_path() && folder.parent_path() != folder && !makeFolders(folder.parent_path(), problem))
-        return false;
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        problem = "cannot create " + folder.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 InstanceLock::InstanceLock(fs::path folder) : folder_(std::move(folder)) {
-    if (!makeFolders(folder_, problem_)) return;
+    if (!makePrivateFolders(folder_, problem_)) return;
     const fs::path file = folder_ / kFileName;
     // O_NONBLOCK: a FIFO in its place must not hang the start; it is refused below.
     constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;

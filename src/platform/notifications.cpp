@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <nlohmann/json.hpp>
 #include <type_traits>
 #include <utility>
@@ -110,13 +109,8 @@ std::optional<std::string> writeAtomically(const fs::path& path, const std::stri
 // replacing an earlier one, with one line on standard error. Returns whether the file is out
 // of the way.
 bool moveAsideUnreadable(const fs::path& path, const std::string& why) {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
     FileError error;
-    if (const auto target = moveAside(path, std::string(".corrupt-") + stamp, &error)) {
+    if (const auto target = moveAsideAsCorrupt(path, &error)) {
         std::fprintf(stderr, "orvane: %s is unreadable (%s); moved it to %s\n", path.c_str(), why.c_str(),
                      target->c_str());
         return true;

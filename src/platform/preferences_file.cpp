@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -135,25 +134,6 @@ private:
     int fd_;
 };
 
-// mkdir -p with mode 0700 for every folder it creates.
-bool makeFolders(const std::filesystem::path& folder, std::string& reason) {
-    if (folder.empty()) return true;
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return true;
-        reason = folder.string() + ": not a folder";
-        return false;
-    }
-    if (folder.has_parent_path() && folder.parent_path() != folder && !makeFolders(folder.parent_path(), reason)) {
-        return false;
-    }
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        reason = folder.string() + ": " + errnoText(errno);
-        return false;
-    }
-    return true;
-}
-
 bool writeAll(int fd, const std::string& data) {
     const char* p = data.data();
     std::size_t left = data.size();
@@ -167,15 +147,6 @@ bool writeAll(int fd, const std::string& data) {
         left -= static_cast<std::size_t>(wrote);
     }
     return true;
-}
-
-std::string utcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    ::gmtime_r(&now, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
-    return buf;
 }
 
 std::filesystem::path homeFolder() {
@@ -251,7 +222,7 @@ void JsonFilePreferences::load() {
 void JsonFilePreferences::moveAside(const std::string& reason) {
     const std::string what = "orvane: preferences file " + path_.string() + " is unreadable (" + reason + ")";
     FileError error;
-    if (const auto target = platform::moveAside(path_, ".corrupt-" + utcStamp(), &error)) {
+    if (const auto target = moveAsideAsCorrupt(path_, &error)) {
         log(what + "; moved it to " + target->string() + " and started with empty preferences");
         return;
     }
@@ -304,7 +275,7 @@ bool JsonFilePreferences::persist() {
 
     std::string reason;
     const std::filesystem::path folder = path_.parent_path();
-    if (!makeFolders(folder, reason)) {
+    if (!makePrivateFolders(folder, reason)) {
         log(failure + reason);
         return false;
     }
