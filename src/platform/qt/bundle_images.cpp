@@ -73,6 +73,8 @@ QImage BundleImages::image(std::string_view name, QSize pixels, ui::ContentMode 
     {
         std::lock_guard lock(mutex_);
         if (auto cached = known(key)) return *cached;
+        // Already on its way: no second look-up (a header read) every frame until it lands.
+        if (queued_.count(key) != 0) return {};
     }
     const auto image = lookup(name);
     if (!image) return {};
