@@ -56,21 +56,28 @@ void RNode::hitTest(Point p, HitChain& chain) {
     if ((tapAction() || dragProvider()) && frame.contains(p)) chain.nodes.push_back(this);
 }
 
+namespace {
+
+// `node` in its whole frame, then the first of [first, last) that takes the point.
+template <class It>
+void hitFrameThenFirst(RNode* node, It first, It last, Point p, HitChain& chain) {
+    if (!node->frame.contains(p)) return;
+    chain.nodes.push_back(node);
+    for (; first != last; ++first) {
+        const std::size_t before = chain.nodes.size();
+        (**first).hitTest(p, chain);
+        if (chain.nodes.size() > before) return;
+    }
+}
+
+}  // namespace
+
 void RNode::hitWholeFrame(Point p, HitChain& chain) {
-    std::vector<RNode*> all;
-    all.reserve(children.size());
-    for (auto it = children.rbegin(); it != children.rend(); ++it) all.push_back(it->get());
-    hitWholeFrame(p, chain, all);
+    hitFrameThenFirst(this, children.rbegin(), children.rend(), p, chain);
 }
 
 void RNode::hitWholeFrame(Point p, HitChain& chain, const std::vector<RNode*>& shown) {
-    if (!frame.contains(p)) return;
-    chain.nodes.push_back(this);
-    for (RNode* n : shown) {
-        const std::size_t before = chain.nodes.size();
-        n->hitTest(p, chain);
-        if (chain.nodes.size() > before) return;
-    }
+    hitFrameThenFirst(this, shown.begin(), shown.end(), p, chain);
 }
 
 void RNode::accessibility(const AccessCtx& ctx, std::vector<AccessibilityNode>& out) const {
