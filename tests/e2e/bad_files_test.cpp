@@ -12,24 +12,13 @@
 #include <sstream>
 
 #include "app_process.h"
+#include "support/file_text.h"
 
 namespace orvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
-
-void writeFile(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // The one `<name>.corrupt-*` beside `file`, or an empty path.
 fs::path asideCopy(const fs::path& file) {
@@ -64,7 +53,7 @@ TEST(BadFiles, TheAppStartsRunsAndQuitsWithUnreadableFilesInItsFolders) {
     // Preferences nested 40,000 deep (80 KB), the permission answers a folder, the pending
     // notifications a FIFO.
     const std::string deep = "{\"favorites\": " + std::string(39999, '[') + std::string(39999, ']') + "}";
-    writeFile(home.preferencesFile(), deep);
+    writeText(home.preferencesFile(), deep);
     fs::create_directories(data / "permissions.json" / "inside");
     ASSERT_EQ(::mkfifo((data / "notifications.json").c_str(), 0600), 0);
 
@@ -83,12 +72,12 @@ TEST(BadFiles, TheAppStartsRunsAndQuitsWithUnreadableFilesInItsFolders) {
     // Each bad file is kept aside as it was; the new ones hold what this run stored.
     const fs::path prefsAside = asideCopy(home.preferencesFile());
     ASSERT_FALSE(prefsAside.empty());
-    EXPECT_EQ(readFile(prefsAside), deep);
+    EXPECT_EQ(readText(prefsAside), deep);
     EXPECT_EQ(home.preferences().value("favorites", json::array()), json::array({favourite}));
     const fs::path answersAside = asideCopy(data / "permissions.json");
     ASSERT_FALSE(answersAside.empty());
     EXPECT_TRUE(fs::is_directory(answersAside / "inside"));
-    EXPECT_EQ(json::parse(readFile(data / "permissions.json"), nullptr, false).value("notifications", ""), "allowed");
+    EXPECT_EQ(json::parse(readText(data / "permissions.json"), nullptr, false).value("notifications", ""), "allowed");
     const fs::path pendingAside = asideCopy(data / "notifications.json");
     ASSERT_FALSE(pendingAside.empty());
     EXPECT_TRUE(fs::is_fifo(pendingAside));
@@ -97,7 +86,7 @@ TEST(BadFiles, TheAppStartsRunsAndQuitsWithUnreadableFilesInItsFolders) {
 
 TEST(BadFiles, OneValueOfUnknownFormCostsOnlyItself) {
     AppHome home;
-    writeFile(home.preferencesFile(), R"({"favorites":[3],"appTheme":null,"hasReviewedApp":true})");
+    writeText(home.preferencesFile(), R"({"favorites":[3],"appTheme":null,"hasReviewedApp":true})");
     AppProcess app(home);
     ASSERT_TRUE(app.running());
     app.wait(100);

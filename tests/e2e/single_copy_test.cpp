@@ -15,6 +15,7 @@
 #include <map>
 
 #include "app_process.h"
+#include "support/file_text.h"
 
 namespace orvane::testing {
 namespace {
@@ -40,17 +41,9 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
     return entries;
 }
 
-void write(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// A home whose review is already recorded, so no timer of a running copy writes on its own.
-void seedPreferences(const AppHome& home) { write(home.preferencesFile(), "{\"hasReviewedApp\": true}\n"); }
-
 TEST(SingleCopy, ASecondStartOnTheSameHomeSaysSoInOneLineAndTouchesNothing) {
     AppHome home;
-    seedPreferences(home);
+    home.recordReview();  // no timer of a running copy writes on its own
     AppProcess first(home);
     ASSERT_TRUE(first.tap("symbol:heart#0"));
     first.wait(50);
@@ -132,9 +125,9 @@ TEST(LeftoverTemporaries, StaleOnesInOurFoldersGoAtStartAndEverythingElseStays) 
         home.root() / "Downloads" / part(dead, 5),  // the user's folder, not ours
         home.picturesDir() / part(dead, 6),
     };
-    seedPreferences(home);
-    for (const auto& path : stale) write(path, "\xff\xd8\xff half a picture");
-    for (const auto& path : kept) write(path, "kept");
+    home.recordReview();
+    for (const auto& path : stale) writeText(path, "\xff\xd8\xff half a picture");
+    for (const auto& path : kept) writeText(path, "kept");
     fs::create_symlink(home.root() / "Downloads" / part(dead, 5), photos / part(dead, 7));
 
     AppProcess app(home, {.environment = {{"XDG_CACHE_HOME", cache.string()}}});

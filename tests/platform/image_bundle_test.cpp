@@ -10,6 +10,7 @@
 
 #include <jpeglib.h>
 
+#include "support/file_text.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/tiny_jpeg.h"
@@ -20,9 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using orvane::testing::tinyJpeg;
+using orvane::testing::writeText;
 
-void write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-void touch(const fs::path& path) { write(path, tinyJpeg()); }
+void touch(const fs::path& path) { writeText(path, tinyJpeg()); }
 
 // A bundle folder holding real images and decoys that only a careless lookup would find.
 class ImageBundleTest : public ::testing::Test {
@@ -194,7 +195,7 @@ TEST_F(ImageBundleTest, OnlyAFileWithAWellFormedJpegHeaderIsAnImage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string name = "Wallpaper" + std::to_string(++id);
-        write(bundleDir / (name + ".jpg"), c.bytes);
+        writeText(bundleDir / (name + ".jpg"), c.bytes);
         const ImageBundle bundle(bundleDir);
         EXPECT_EQ(bundle.imageNamed(name).has_value(), c.image);
     }

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "platform/file_writes.h"
+#include "support/file_text.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -31,10 +32,7 @@ pid_t deadPid() {
 
 std::string part(long pid, int n) { return ".orvane-" + std::to_string(pid) + "-" + std::to_string(n) + ".part"; }
 
-void touch(const fs::path& path, const std::string& text = "half a picture") {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+void touch(const fs::path& path, const std::string& text = "half a picture") { testing::writeText(path, text); }
 
 std::set<std::string> namesIn(const fs::path& folder) {
     std::set<std::string> names;
