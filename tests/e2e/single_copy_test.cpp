@@ -3,7 +3,6 @@
 
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -15,6 +14,7 @@
 #include <map>
 
 #include "app_process.h"
+#include "support/dead_pid.h"
 #include "support/file_text.h"
 
 namespace orvane::testing {
@@ -100,11 +100,8 @@ TEST(SingleCopy, WithoutALockFileTheAppStillRunsAndSaysSo) {
 TEST(LeftoverTemporaries, StaleOnesInOurFoldersGoAtStartAndEverythingElseStays) {
     AppHome home;
     const fs::path cache = home.root() / "cache";
-    // A writer that has certainly ended: a child that exited and was reaped.
-    const pid_t dead = ::fork();
-    if (dead == 0) ::_exit(0);
+    const pid_t dead = deadPid();  // a writer that has certainly ended
     ASSERT_GT(dead, 0);
-    ::waitpid(dead, nullptr, 0);
     const auto part = [](long pid, int n) { return ".orvane-" + std::to_string(pid) + "-" + std::to_string(n) + ".part"; };
 
     const fs::path config = home.configDir() / "orvane";

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include <set>
 
 #include "platform/file_writes.h"
+#include "support/dead_pid.h"
 #include "support/file_text.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -21,14 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The pid of a process that has certainly ended: a child that exited and was reaped.
-pid_t deadPid() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
+using testing::deadPid;
 
 std::string part(long pid, int n) { return ".orvane-" + std::to_string(pid) + "-" + std::to_string(n) + ".part"; }
 
